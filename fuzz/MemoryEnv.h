@@ -38,6 +38,10 @@ public:
     bool deleteFile(const std::string& path) override;
     bool renameFile(const std::string& from, const std::string& to) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool sameFile(const std::string& first, const std::string& second) override {
+        return fileExists(first) && first == second;
+    }
+    bool isReadOnlyFile(const std::string&) override { return false; }
     bool isDirectory(const std::string& path) override;
     bool createDirectory(const std::string& path) override;
     std::vector<std::string> listDirectory(const std::string& path) override;
@@ -45,6 +49,8 @@ public:
     std::FILE* openStream(const std::string& path, const char* mode) override;
     UtcTime nowUtc() override { return UtcTime{2024, 5, 31, 12, 0, 0}; }
     std::u16string loginName() override { return u"fuzz"; }
+    std::string hostName() override { return "fuzz"; }
+    void sleepForMilliseconds(int) override {}
 
 private:
     static std::string withoutTrailingSlash(const std::string& path);

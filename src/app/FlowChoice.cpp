@@ -1,5 +1,6 @@
 #include "app/FlowChoice.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "app/KroStepKeeper.h"
@@ -89,6 +90,20 @@ std::string FlowChoice::defaultFileName(int flow) {
             return Catalog::fill("OrvaxBlocco_%.3d", c_.blockNumber());
         default:
             return Catalog::fill("%s_REP_GGG", c_.jobName());
+    }
+}
+
+void FlowChoice::renameForBlock(int before) {
+    if (c_.flowType() != 1 || c_.blockNumber() == before) {
+        return;
+    }
+    const std::string folder = c_.pathManager() != nullptr ? c_.pathManager()->jobPath() : "";
+    const std::string suffix = "." + extension();
+    const std::u16string old = wide(
+        KroFileUtilities::inFolder(folder, Catalog::fill("OrvaxBlocco_%.3d", before) + suffix));
+    if (c_.view().text("tbDstFile") == old) {
+        c_.view().setText("tbDstFile",
+                          wide(KroFileUtilities::inFolder(folder, defaultFileName(1) + suffix)));
     }
 }
 
@@ -200,17 +215,25 @@ bool FlowChoice::copyToSorterFolder(const std::string& fileName) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
         folder += KroFileUtilities::kNativeSeparator;
     }
+    // A folder that is missing or out of reach (a share not mounted) is told
+    // as such, not as whatever the copy into it would fail with.
     const std::optional<std::string> target =
-        folder.empty() ? std::nullopt : KroFileUtilities::makePath("", extension, name, folder);
+        folder.empty() || !files->isDirectory(folder)
+            ? std::nullopt
+            : KroFileUtilities::makePath("", extension, name, folder);
     const int code =
         target ? files->copyFile(fileName, *target, false) : KroFileUtilities::kNoDestinationFolder;
     if (code == KroFileUtilities::kCopied) {
         c_.MonitorLine("File copiato nella seconda cartella di scarico");
         return true;
     }
-    c_.MonitorLine(std::string("(W) - ") + KroFileUtilities::copyResultText(code));
+    const std::string reason = KroFileUtilities::copyResultText(code);
+    c_.MonitorLine(std::string("(W) - ") + reason);
     c_.MonitorLine(fileName);
     c_.MonitorLine("");
+    c_.view().show(wide("Il file non è stato copiato nella seconda cartella di scarico:\r\n" +
+                        reason + "\r\n" + fileName),
+                   u"Attenzione!", ModalMessageBox::kIconWarning | ModalMessageBox::kOk);
     return false;
 }
 

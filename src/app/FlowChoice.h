@@ -43,6 +43,10 @@ public:
 
     // The default file name of a flow, without folder and extension.
     std::string defaultFileName(int flow);
+    // After the block number changed from before: the recalled-items flow's
+    // file takes the new block's name, unless the operator chose a name of
+    // their own.
+    void renameForBlock(int before);
 
 private:
     void useLoggedBlock();

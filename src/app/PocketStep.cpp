@@ -58,6 +58,13 @@ void PocketStep::run() {
         return;
     }
     view.setText("lblPkts", text::toWide("Tasche: " + std::to_string(pockets)));
+    // A block extracted is claimed before its pockets change: another
+    // workstation on the same dates is refused here, with nothing touched.
+    if (c_.flowType() == kRecalledFlow && !c_.ClaimBlock()) {
+        keeper->goTo(kPocketStep);
+        c_.UpdateSteps(true);
+        return;
+    }
     if (!assignPockets()) {
         view.terminate();
         return;

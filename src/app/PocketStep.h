@@ -23,6 +23,7 @@ public:
     static constexpr int kPocketStep = 3;
     static constexpr int kFlowStep = 1;
     static constexpr int kLeastPockets = 8;
+    static constexpr int kRecalledFlow = 1;
     // The work mode's parameter holding the documents' type code.
     static constexpr int kTypeCode = 5;
 

@@ -12,6 +12,7 @@
 #include "db/KroTableCatalog.h"
 #include "environment/KroModLav.h"
 #include "environment/KroWitness.h"
+#include "flows/BlockClaims.h"
 #include "flows/DocumentRange.h"
 #include "flows/RecalledItemsWriter.h"
 #include "platform/MySqlDataSet.h"
@@ -70,20 +71,27 @@ bool RecalledFlow::verify() {
 
 bool RecalledFlow::write() {
     KroMy_DBUtils* db = c_.dbUtils();
+    // The claim is renewed (or taken again, when it lapsed while the
+    // operator was away) before anything is written; its number names the
+    // file.
+    if (db == nullptr || !c_.ClaimBlock()) {
+        c_.MonitorLine("(E)CREAZIONE FLUSSO GUIDA ABORTITA!");
+        return false;
+    }
     const char* layout =
         c_.workMode() != nullptr ? c_.workMode()->trackName(FlowChoice::kFlowLayout) : nullptr;
-    if (db == nullptr || !c_.OpenFlowTrack(layout != nullptr ? layout : "", c_.flowTrack())) {
+    if (!c_.OpenFlowTrack(layout != nullptr ? layout : "", c_.flowTrack())) {
         showError("Impossibile creare il file di scarico", "Errore");
         c_.MonitorLine("(E)CREAZIONE FLUSSO GUIDA ABORTITA!");
         return false;
     }
     ViewFlowListener listener(c_);
+    BlockClaims claims(*db, listener, c_.workstationName(), c_.env());
+    RecalledItemsWriter writer(*db, listener, c_.env());
+    writer.setClaims(&claims);
     const RecalledItemsWriter::Result result =
-        RecalledItemsWriter(*db, listener)
-            .write(*c_.flowTrack(), c_.documentRange(), c_.counts(), c_.blockNumber());
-    const bool fileComplete =
-        result.ok() || result.outcome == RecalledItemsWriter::Outcome::kLogFailed;
-    if (fileComplete && c_.view().isChecked("chkCopyPath")) {
+        writer.write(*c_.flowTrack(), c_.documentRange(), c_.counts(), c_.blockNumber());
+    if (result.ok() && c_.view().isChecked("chkCopyPath")) {
         c_.CopyToSorterFolder(text::toNarrow(c_.view().text("tbDstFile")));
     }
     c_.view().setProgress("ProgressBar", result.records, result.records);

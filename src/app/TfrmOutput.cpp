@@ -15,6 +15,7 @@
 #include "app/SelectionFlow.h"
 #include "app/StepDisplay.h"
 #include "app/VaultTables.h"
+#include "app/ViewFlowListener.h"
 #include "core/StatusReport.h"
 #include "core/Text.h"
 #include "db/KroAuth.h"
@@ -25,6 +26,7 @@
 #include "environment/KroModLav.h"
 #include "environment/KroPathManager.h"
 #include "environment/KroWitness.h"
+#include "flows/BlockClaims.h"
 #include "flows/DocumentRange.h"
 #include "records/KroFile.h"
 #include "records/KroFileUtilities.h"
@@ -272,6 +274,7 @@ void TfrmOutput::FormDestroy() {
 }
 
 void TfrmOutput::releaseObjects() {
+    releaseClaims();
     if (dbUtils_ != nullptr) {
         // The grids must not show data sets that are about to go.
         for (const char* grid : {"dbgDateCarico", "dbgOrvax", "dbnNavigator"}) {
@@ -496,11 +499,44 @@ void TfrmOutput::act01_ConnectExecute() {
 }
 
 void TfrmOutput::disconnect() {
+    releaseClaims();
     try {
         dbUtils_->connect(false);
     } catch (const std::runtime_error&) {
         // Closing never fails; nothing to tell the operator.
     }
+}
+
+// The operator leaves the job: a block claimed and not logged is free again.
+void TfrmOutput::releaseClaims() {
+    if (dbUtils_ != nullptr && dbUtils_->connected()) {
+        ViewFlowListener listener(*this);
+        BlockClaims(*dbUtils_, listener, workstationName(), env_).releaseAll();
+    }
+}
+
+std::string TfrmOutput::workstationName() const {
+    return userData_ != nullptr
+               ? BlockClaims::workstationName(userData_->stationCode(), userData_->stationNumber(),
+                                              env_->hostName())
+               : env_->hostName();
+}
+
+bool TfrmOutput::ClaimBlock() {
+    if (dbUtils_ == nullptr || !dbUtils_->connected()) {
+        return false;
+    }
+    const int before = blockNumber_;
+    ViewFlowListener listener(*this);
+    const BlockClaims::Claim claim =
+        BlockClaims(*dbUtils_, listener, workstationName(), env_).claim(documentRange(), before);
+    if (!claim.ok()) {
+        return false;
+    }
+    blockNumber_ = claim.block;
+    view_.setText("tbBlockNo", wide(std::to_string(blockNumber_)));
+    flowChoice_->renameForBlock(before);
+    return true;
 }
 
 bool TfrmOutput::ConnectDatabase() {

@@ -162,6 +162,13 @@ public:
     const std::string& docTable() const { return docTable_; }
     int blockNumber() const { return blockNumber_; }
     void setBlockNumber(int number) { blockNumber_ = number; }
+    // Claims the block of the load-date range for this workstation (see
+    // BlockClaims); the number taken becomes blockNumber, shown in tbBlockNo
+    // and in the default name of the flow file. False, told already, when
+    // the range is being extracted elsewhere or the claim failed.
+    bool ClaimBlock();
+    // How the other workstations see this one: station and host.
+    std::string workstationName() const;
     KroDate& workDate() { return workDate_; }
     KroDate& loadDateFrom() { return loadDateFrom_; }
     KroDate& loadDateTo() { return loadDateTo_; }
@@ -205,6 +212,7 @@ private:
     bool runFlowStep(std::function<bool()> FlowSteps::*operation);
     void showError(std::string_view text, std::string_view caption = "Errore!");
     void disconnect();
+    void releaseClaims();
     // Destroys the owned objects in their fixed order.
     void releaseObjects();
 

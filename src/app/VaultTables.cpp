@@ -1,11 +1,15 @@
 #include "app/VaultTables.h"
 
+#include <cstdio>
+#include <random>
+
 #include "app/OutputView.h"
 #include "core/KroDate.h"
 #include "core/Text.h"
 #include "db/KroDBUtils.h"
 #include "db/KroQueryBase.h"
 #include "db/KroTableCatalog.h"
+#include "flows/BlockClaims.h"
 #include "platform/MySqlDataSet.h"
 #include "records/KroFileUtilities.h"
 
@@ -19,6 +23,7 @@ bool VaultTables::open(const std::string& docTable,
     bool ok = nameIsUsable && checkDocumentTable(docTable);
     listLoadDates(docTable, nameIsUsable);
     ok = ensureExtractionLog(patternFolder) && ok;
+    ok = ok && BlockClaims::prepareTables(dbUtils_);
     listExtractionLog();
     return ok;
 }
@@ -40,6 +45,9 @@ void VaultTables::listLoadDates(const std::string& docTable, bool nameIsUsable) 
     view_.bindGrid("dbgDateCarico", dbUtils_.dataSource(kLoadDatesDataSet));
 }
 
+// Made under a name of its own and then renamed: the rename refuses to
+// replace a log that another workstation, connecting at the same moment,
+// made first; that log is then the one used, and nothing of it is dropped.
 bool VaultTables::ensureExtractionLog(const std::optional<std::string>& patternFolder) {
     const std::string table = KroTableCatalog::kExtractionLogTable;
     if (dbUtils_.tableExists(table)) {
@@ -48,11 +56,33 @@ bool VaultTables::ensureExtractionLog(const std::optional<std::string>& patternF
     if (!patternFolder || patternFolder->empty()) {
         return false;  // no folder to find the layout in
     }
-    std::string path = *patternFolder;
-    if (path.back() != '/' && path.back() != '\\') {
-        path += KroFileUtilities::kNativeSeparator;
+    const std::string path =
+        KroFileUtilities::inFolder(*patternFolder, std::string(table) + ".TBL");
+    const std::string scratch = scratchName(table);
+    if (!dbUtils_.createTableFromLayout(scratch, path)) {
+        dbUtils_.run(KroTableCatalog::fill(KroTableCatalog::kDropTable, scratch),
+                     KroQueryBase::kExecute, false, -1, true);
+        return false;
     }
-    return dbUtils_.createTableFromLayout(table, path + table + ".TBL");
+    if (dbUtils_.run(KroTableCatalog::fill(KroTableCatalog::kRenameTable, scratch, table),
+                     KroQueryBase::kExecute, false, -1, true)) {
+        return true;
+    }
+    dbUtils_.run(KroTableCatalog::fill(KroTableCatalog::kDropTable, scratch),
+                 KroQueryBase::kExecute, false, -1, true);
+    if (dbUtils_.tableExists(table)) {
+        return true;
+    }
+    view_.show(text::toWide(dbUtils_.lastErrorText()), u"Errore!",
+               ModalMessageBox::kIconError | ModalMessageBox::kOk);
+    return false;
+}
+
+std::string VaultTables::scratchName(const std::string& table) {
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%08x", static_cast<unsigned>(random()));
+    return table + suffix;
 }
 
 void VaultTables::listExtractionLog() {

@@ -8,9 +8,10 @@
 //
 // open() checks the job's document table, lists its load dates in data set 3
 // (grid dbgDateCarico), creates the extraction log Orvax from the layout
-// file Orvax.TBL of the pattern folder when it is missing, and lists the log
-// in data set 4 (grid dbgOrvax). It answers false when the document table is
-// missing (or its name is not a plain identifier) or the log could not be
+// file Orvax.TBL of the pattern folder when it is missing (safely when
+// several workstations connect at once), makes the tables of the block
+// claims (BlockClaims), and lists the log in data set 4 (grid dbgOrvax). It answers false when the
+// document table is missing (or its name is not a plain identifier) or the log could not be
 // created; the lists are opened anyway.
 //
 // proposeNextBlock() reads the log just listed: the next block is numbered
@@ -41,6 +42,7 @@ private:
     bool checkDocumentTable(const std::string& docTable);
     void listLoadDates(const std::string& docTable, bool nameIsUsable);
     bool ensureExtractionLog(const std::optional<std::string>& patternFolder);
+    static std::string scratchName(const std::string& table);
     void listExtractionLog();
     void proposeFromLastBlock(KroDate& workDate, KroDate& loadDateFrom);
     void proposeFromDocuments(const std::string& docTable, KroDate& loadDateFrom);

@@ -112,6 +112,12 @@ public:
     // any character and any text).
     virtual bool tableExists(const std::string& name);
     virtual bool tableExistsW(const std::u16string& name);
+    // The error number of the last statement run when it failed (the
+    // server's, e.g. 1213 for a deadlock or a conflict on a cluster), 0 when
+    // it succeeded or failed for a reason of the program's own.
+    virtual unsigned int lastErrorCode() const { return 0; }
+    // The message of the last statement run when it failed.
+    virtual std::string lastErrorText() const { return std::string(); }
     virtual bool startTransaction() = 0;
     virtual bool commit() = 0;
     virtual bool rollback() = 0;

@@ -154,6 +154,9 @@ bool KroMy_DBUtils::execute(int index) {
         return false;
     }
     const bool show = dataSet->showErrors();
+    lastErrorCode_ = 0;
+    lastErrorText_.clear();
+    connection_->clearLastError();
     if (dataSet->transactional()) {
         if (inTransaction() && !connection_->rollback()) {
             return connectionFailed(show);
@@ -169,6 +172,8 @@ bool KroMy_DBUtils::execute(int index) {
     if (!(opens ? component->open() : component->execute())) {
         // The transaction, if any, stays open until the next transactional
         // statement rolls it back.
+        lastErrorCode_ = connection_->lastErrorCode();
+        lastErrorText_ = component->lastError();
         if (show) {
             showError(component->lastError());
         }
@@ -222,6 +227,8 @@ int KroMy_DBUtils::commandTimeout() const {
 }
 
 bool KroMy_DBUtils::connectionFailed(bool show) {
+    lastErrorCode_ = connection_->lastErrorCode();
+    lastErrorText_ = connection_->lastError();
     if (show) {
         showError(connection_->lastError());
     }

@@ -38,6 +38,8 @@ public:
     bool prepare(const std::string& sql, int mode, bool showErrors, int index,
                  bool transactional) override;
     bool execute(int index) override;
+    unsigned int lastErrorCode() const override { return lastErrorCode_; }
+    std::string lastErrorText() const override { return lastErrorText_; }
     bool startTransaction() override;
     bool commit() override;
     bool rollback() override;
@@ -54,4 +56,6 @@ private:
     bool connectionFailed(bool show);
 
     std::unique_ptr<MySqlConnection> connection_;
+    unsigned int lastErrorCode_ = 0;
+    std::string lastErrorText_;
 };

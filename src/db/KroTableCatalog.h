@@ -23,7 +23,11 @@
 // - the extraction log "Orvax", made from the layout file Orvax.TBL when
 //   missing: Progr (key), DataCaricoIn, DataCaricoFin, PraticaIn,
 //   PraticaFin, Num_Pratiche, Num_Documenti, NumPraticaIn, NumPraticaFin;
-// - the operators "auth_users" of the schema "QuorvelNet": UserID first.
+// - the operators "auth_users" of the schema "QuorvelNet": UserID first;
+// - this program's own, for workstations sharing one vault: "OrvaxClaims",
+//   the blocks being extracted right now (Progr, the document table, type
+//   code and load dates, the workstation, when claimed and last renewed),
+//   and "OrvaxTurn", one row that every decision on block numbers writes.
 #pragma once
 
 #include <cstdio>
@@ -154,9 +158,53 @@ public:
         "SET cav.Lotto_Pres=gui.Lotto_Pres, cav.Data_Pres='%s', cav.Prg1=gui.Prg1, "
         "cav.Prg2=gui.Prg2";
 
+    // Workstations sharing one vault. Every decision on block numbers (a
+    // claim, a block logged) first takes the turn: it writes the one row of
+    // OrvaxTurn, so two such decisions never overlap unseen; on a cluster
+    // the later one fails its commit (1213) and is run again. The reads that
+    // decide are locking reads, which see the latest rows. A claim not
+    // renewed for the lease's seconds is dropped by the next claim.
+    static constexpr const char* kClaimsTable = "OrvaxClaims";
+    static constexpr const char* kCreateClaims =
+        "CREATE TABLE IF NOT EXISTS OrvaxClaims (Progr INT NOT NULL, DocTable VARCHAR(64) NOT "
+        "NULL, TC VARCHAR(16) NOT NULL, DataCaricoIn DATE NOT NULL, DataCaricoFin DATE NOT NULL, "
+        "Workstation VARCHAR(160) NOT NULL, ClaimedAt DATETIME NOT NULL, RenewedAt DATETIME NOT "
+        "NULL, PRIMARY KEY (Progr)) ENGINE=InnoDB";
+    static constexpr const char* kCreateTurn =
+        "CREATE TABLE IF NOT EXISTS OrvaxTurn (Id INT NOT NULL, Turns BIGINT NOT NULL, PRIMARY "
+        "KEY (Id)) ENGINE=InnoDB";
+    static constexpr const char* kTakeTurn =
+        "INSERT INTO OrvaxTurn (Id, Turns) VALUES (1, 1) ON DUPLICATE KEY UPDATE Turns = Turns + 1";
+    static constexpr const char* kDropStaleClaims =
+        "DELETE FROM OrvaxClaims WHERE RenewedAt < UTC_TIMESTAMP() - INTERVAL %d SECOND";
+    static constexpr const char* kLiveClaims =
+        "SELECT Progr, DocTable, TC, DataCaricoIn, DataCaricoFin, Workstation FROM OrvaxClaims "
+        "ORDER BY Progr FOR UPDATE";
+    static constexpr const char* kLoggedBlocks =
+        "SELECT Progr, DataCaricoIn FROM Orvax ORDER BY Progr LOCK IN SHARE MODE";
+    static constexpr const char* kDropOwnClaims = "DELETE FROM OrvaxClaims WHERE Workstation='%s'";
+    static constexpr const char* kInsertClaim =
+        "INSERT INTO OrvaxClaims (Progr, DocTable, TC, DataCaricoIn, DataCaricoFin, Workstation, "
+        "ClaimedAt, RenewedAt) VALUES (%d, '%s', '%s', '%s', '%s', '%s', UTC_TIMESTAMP(), "
+        "UTC_TIMESTAMP())";
+    static constexpr const char* kReleaseClaim =
+        "DELETE FROM OrvaxClaims WHERE Progr=%d AND Workstation='%s'";
+    // The block's log row with an explicit Progr: the number is the claim's,
+    // never the server's (a cluster steps its counters by its size).
+    static constexpr const char* kInsertClaimedBlock =
+        "INSERT INTO Orvax (Progr, DataCaricoIn, DataCaricoFin, PraticaIn, PraticaFin, "
+        "Num_Pratiche, Num_Documenti) \tVALUES(%d, '%s', '%s', %d, %d, %d, %d)";
+    static constexpr const char* kBlockOfLoadDateLocked =
+        "SELECT Progr FROM Orvax WHERE DataCaricoIn='%s' ORDER BY Progr FOR UPDATE";
+    static constexpr const char* kStampedDocuments =
+        "SELECT Count(*) AS Stamped FROM %s WHERE TC='%s' AND Data_Carico between '%s' AND '%s' "
+        "AND Lotto_Pres = %d";
+
     // The gateway's own: table existence, drop, count, whole table.
     static constexpr const char* kShowTables = "SHOW TABLES LIKE '%s'";
     static constexpr const char* kDropTable = "DROP TABLE IF EXISTS %s";
+    // Fails when the new name is taken: nothing is replaced.
+    static constexpr const char* kRenameTable = "RENAME TABLE %s TO %s";
     static constexpr const char* kCountRows = "Select Count(*) Counter from %s";
     static constexpr const char* kWholeTable = "SELECT * FROM %s";
     // The operators, of a schema or of the connection's database.

@@ -10,6 +10,8 @@
 #include "db/KroDBUtils.h"
 #include "db/KroQueryBase.h"
 #include "db/KroTableCatalog.h"
+#include "db/KroTransaction.h"
+#include "flows/BlockClaims.h"
 #include "flows/DocumentRange.h"
 #include "flows/FlowListener.h"
 #include "platform/MySqlDataSet.h"
@@ -26,8 +28,8 @@ constexpr const char* kPocketColumns[] = {"T1", "T2", "T3", "T4"};
 
 }  // namespace
 
-RecalledItemsWriter::RecalledItemsWriter(KroDBUtils& dbUtils, FlowListener& listener)
-    : dbUtils_(dbUtils), listener_(listener) {}
+RecalledItemsWriter::RecalledItemsWriter(KroDBUtils& dbUtils, FlowListener& listener, Env* env)
+    : dbUtils_(dbUtils), listener_(listener), env_(env) {}
 
 RecalledItemsWriter::Result RecalledItemsWriter::write(KroTrack& track, const DocumentRange& range,
                                                        const DocumentCounts& counts,
@@ -39,11 +41,14 @@ RecalledItemsWriter::Result RecalledItemsWriter::write(KroTrack& track, const Do
         track.discard();
         return result;
     }
+    // A staged file waits under its staging name until its block is logged.
+    track.setHoldOnClose(true);
     result.outcome = writeFile(track, *dataSet->component(), range, counts, result.records);
     if (result.outcome == Outcome::kWritten) {
         listener_.progress(result.records, result.records);
-        recordBlock(range, counts, blockNumber, result);
+        recordBlock(track, range, counts, blockNumber, result);
     }
+    track.setHoldOnClose(false);
     return result;
 }
 
@@ -82,23 +87,31 @@ RecalledItemsWriter::Outcome RecalledItemsWriter::writeFile(KroTrack& track, MyS
     return outcome;
 }
 
-void RecalledItemsWriter::recordBlock(const DocumentRange& range, const DocumentCounts& counts,
-                                      int blockNumber, Result& result) {
-    if (!logBlock(range, counts, blockNumber, result.loggedBlock)) {
-        result.loggedBlock = 0;
+void RecalledItemsWriter::recordBlock(KroTrack& track, const DocumentRange& range,
+                                      const DocumentCounts& counts, int blockNumber,
+                                      Result& result) {
+    std::string refusal;
+    if (!logBlock(range, counts, blockNumber, result.records, refusal)) {
+        track.discard();  // never a flow file for a block that is not logged
         result.outcome = Outcome::kLogFailed;
         const std::string text = Catalog::fill(
-            "Il file di scarico è completo ma il blocco %d non è stato registrato: ripetere lo "
-            "scarico",
+            "Il blocco %d non è stato registrato e il file di scarico non è stato scritto: "
+            "ripetere lo scarico",
+            blockNumber);
+        listener_.monitorLine("(E) " + text);
+        listener_.error(refusal.empty() ? text : refusal + "\r\n" + text);
+        return;
+    }
+    result.loggedBlock = blockNumber;
+    if (track.holdsStagedFile() && !track.publish()) {
+        result.outcome = Outcome::kFileFailed;
+        const std::string text = Catalog::fill(
+            "Il blocco %d è registrato ma il file di scarico non ha potuto prendere il suo nome: "
+            "ripetere lo scarico",
             blockNumber);
         listener_.monitorLine("(E) " + text);
         listener_.error(text);
         return;
-    }
-    if (result.loggedBlock != blockNumber) {
-        listener_.monitorLine(Catalog::fill(
-            "(W) Il blocco è registrato con il numero %d, il file e il lotto hanno il numero %d",
-            result.loggedBlock, blockNumber));
     }
     listener_.statusText("Scarico terminato");
 }
@@ -152,55 +165,92 @@ bool RecalledItemsWriter::buildAndWrite(KroTrack& track, MySqlDataSet& rows,
     return track.writeActive(-1);
 }
 
+// One transaction, run again after a conflict with another workstation's:
+// the turn taken, the claim ended, the batch stamped, the log row written
+// with the block's own number, its dossier numbers filled; committed only
+// when the documents stamped are the records of the file.
 bool RecalledItemsWriter::logBlock(const DocumentRange& range, const DocumentCounts& counts,
-                                   int blockNumber, int& loggedBlock) {
-    // A transaction left open by a failed statement is not ours to commit.
-    if (dbUtils_.inTransaction()) {
-        dbUtils_.rollback();
-    }
+                                   int blockNumber, int records, std::string& refusal) {
     const std::string from = range.quotedFrom(dbUtils_);
     const std::string to = range.quotedTo(dbUtils_);
     const std::string& table = range.docTable();
-    // The batch first: an insert undone would still use up its Progr, so it
-    // comes as late as it can.
-    bool logged = runCommand(Catalog::kStartTransaction) &&
-                  runCommand(Catalog::fill(Catalog::kMarkBatch, table, blockNumber,
-                                           range.quotedTypeCode(dbUtils_), from, to));
-    bool found = false;
-    int progr = 0;
-    logged = logged && findBlock(range, found, progr);
-    if (logged && found) {
-        logged = runCommand(Catalog::fill(Catalog::kUpdateBlock, from, to, counts.startDoc,
-                                          counts.endDoc, counts.dossiers, counts.totDoc, progr));
-    } else if (logged) {
-        logged = runCommand(Catalog::fill(Catalog::kInsertBlock, from, to, counts.startDoc,
-                                          counts.endDoc, counts.dossiers, counts.totDoc)) &&
-                 findBlock(range, found, progr) && found;
+    KroTransaction unit(dbUtils_, env_);
+    const bool logged = unit.run([&](KroTransaction& tx) {
+        refusal.clear();
+        return tx.execute(Catalog::kTakeTurn) && endClaim(tx, blockNumber, refusal) &&
+               tx.execute(Catalog::fill(Catalog::kMarkBatch, table, blockNumber,
+                                        range.quotedTypeCode(dbUtils_), from, to)) &&
+               writeLogRow(tx, range, counts, blockNumber, refusal) &&
+               tx.execute(Catalog::fill(Catalog::kFillFirstDossier, table)) &&
+               tx.execute(Catalog::fill(Catalog::kFillLastDossier, table)) &&
+               checkStamps(tx, range, blockNumber, records, refusal);
+    });
+    if (!logged && unit.failed()) {
+        refusal = unit.errorText();
     }
-    logged = logged && runCommand(Catalog::fill(Catalog::kFillFirstDossier, table)) &&
-             runCommand(Catalog::fill(Catalog::kFillLastDossier, table)) &&
-             runCommand(Catalog::kCommit);
-    if (!logged) {
-        dbUtils_.rollback();
+    return logged;
+}
+
+bool RecalledItemsWriter::endClaim(KroTransaction& tx, int blockNumber, std::string& refusal) {
+    if (claims_ == nullptr) {
+        return true;
+    }
+    if (!tx.execute(claims_->releaseStatement(blockNumber))) {
         return false;
     }
-    loggedBlock = progr;
+    if (tx.rowsAffected() != 1) {
+        refusal = Catalog::fill(
+            "La prenotazione del blocco %d di questa postazione non c'è più (scaduta e ripresa "
+            "da un'altra postazione)",
+            blockNumber);
+        return false;
+    }
     return true;
 }
 
-// The block logged on the range's first load date: found, and its Progr
-// (the first column of the first row). False when the look-up fails.
-bool RecalledItemsWriter::findBlock(const DocumentRange& range, bool& found, int& progr) {
-    if (!dbUtils_.run(Catalog::fill(Catalog::kBlockOfLoadDate, range.quotedFrom(dbUtils_)),
-                      KroQueryBase::kOpen, true, kUtility, false)) {
+// The row of the range's first load date is the block's own, extracted
+// again; a row of that date under another number is another block.
+bool RecalledItemsWriter::writeLogRow(KroTransaction& tx, const DocumentRange& range,
+                                      const DocumentCounts& counts, int blockNumber,
+                                      std::string& refusal) {
+    const std::string from = range.quotedFrom(dbUtils_);
+    const std::string to = range.quotedTo(dbUtils_);
+    if (!tx.query(Catalog::fill(Catalog::kBlockOfLoadDateLocked, from))) {
         return false;
     }
-    MySqlDataSet* rows = dbUtils_.currentDataSet();
-    found = rows != nullptr && rows->recordCount() > 0 && rows->fieldCount() > 0;
-    progr = found ? static_cast<int>(rows->field(0).asInteger()) : 0;
-    return true;
+    MySqlDataSet* rows = tx.rows();
+    const bool found = rows != nullptr && rows->recordCount() > 0;
+    const int progr = found ? static_cast<int>(rows->fieldByName("Progr").asInteger()) : 0;
+    if (found && progr != blockNumber) {
+        refusal = Catalog::fill(
+            "Le date di carico dal %s sono già registrate come blocco %d: il file e il lotto "
+            "avrebbero il numero %d",
+            range.from(), progr, blockNumber);
+        return false;
+    }
+    return tx.execute(found ? Catalog::fill(Catalog::kUpdateBlock, from, to, counts.startDoc,
+                                            counts.endDoc, counts.dossiers, counts.totDoc, progr)
+                            : Catalog::fill(Catalog::kInsertClaimedBlock, blockNumber, from, to,
+                                            counts.startDoc, counts.endDoc, counts.dossiers,
+                                            counts.totDoc));
 }
 
-bool RecalledItemsWriter::runCommand(const std::string& sql) {
-    return dbUtils_.run(sql, KroQueryBase::kExecute, true, kUtility, false);
+// Documents loaded into the range after the file was written would carry a
+// batch whose file does not hold them.
+bool RecalledItemsWriter::checkStamps(KroTransaction& tx, const DocumentRange& range,
+                                      int blockNumber, int records, std::string& refusal) {
+    if (!tx.query(Catalog::fill(Catalog::kStampedDocuments, range.docTable(),
+                                range.quotedTypeCode(dbUtils_), range.quotedFrom(dbUtils_),
+                                range.quotedTo(dbUtils_), blockNumber))) {
+        return false;
+    }
+    const int stamped = static_cast<int>(tx.rows()->fieldByName("Stamped").asInteger());
+    if (stamped != records) {
+        refusal = Catalog::fill(
+            "Il file di scarico ha %d documenti ma il periodo ne ha ora %d: il blocco %d non è "
+            "stato registrato",
+            records, stamped, blockNumber);
+        return false;
+    }
+    return true;
 }

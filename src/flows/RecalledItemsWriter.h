@@ -18,40 +18,41 @@
 // same block (the same Progr, NumPraticaIn and NumPraticaFin kept) instead of
 // adding one. The steps run in this order:
 //   1. every record is written and the file closed (flushed to the system);
-//   2. only then, in one transaction: the batch stamped, the log row
-//      inserted or updated, its first and last dossier numbers filled when
-//      empty.
-// So the database never records a block whose file is missing or cut
-// short: a document query that fails (at once or mid-way), a record that
-// cannot be built or written, or a file that cannot be flushed records
-// nothing, and the file written so far is discarded (with staged writing,
-// as FlowChoice opens it, an earlier file of the same name stays as it was). A
-// failure in step 2 undoes all of step 2 and is reported as kLogFailed with a
-// message telling the operator that the file is written but the block is not
-// logged; running the flow again writes the same file and completes the same
-// block. A commit whose answer is lost may have logged the block after all:
-// the run again then finds it by its date and updates it, never doubles it.
+//      with staged writing (as FlowChoice opens it) the file is held back
+//      under its staging name;
+//   2. in one transaction: the claim of the block ended (BlockClaims, when
+//      given: it must still stand), the batch stamped, the log row inserted
+//      with the block's number as its Progr (never the server's counter: a
+//      Galera cluster steps it by its size) or updated, its first and last
+//      dossier numbers filled when empty; committed only when the documents
+//      stamped are exactly the records written, and run again after a
+//      conflict with another workstation (KroTransaction);
+//   3. only then the held file takes its name.
+// So the number on the file's name, the batch of its documents and the
+// Progr of its log row are one number, and no flow file appears in the
+// folder for a block that is not logged: a failure in step 1 or 2 leaves
+// the earlier file of that name (if any) as it was and the database
+// untouched, and is reported (kLogFailed tells the operator why and to run
+// the job again). A commit whose answer is lost may have logged the block
+// after all: the run again then finds it by its date and updates it, never
+// doubles it. A rename that fails in step 3 (kFileFailed) leaves the block
+// logged without its file, told as such; the run again rewrites both.
 //
-// The log's Progr comes from the server (the insert leaves it out). An
-// insert undone still uses its number up, which is why the insert comes
-// last but for the dossier numbers; when the Progr given differs from the
-// block number of the file and the batch, a monitor line says so (choosing
-// the flow again for that first load date then takes the logged number).
-//
-// The file is closed at the end of every run: kept when complete (a file
-// left empty is removed by the record file), discarded otherwise. Progress comes every
-// kProgressStep documents.
+// Progress comes every kProgressStep documents.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "flows/DocumentCounts.h"
+#include "platform/Env.h"
 
+class BlockClaims;
 class DocumentRange;
 class FlowListener;
 class KroDBUtils;
 class KroTrack;
+class KroTransaction;
 class MySqlDataSet;
 
 class RecalledItemsWriter {
@@ -65,8 +66,8 @@ public:
         kRefused,       // a name or date refused before any statement
         kQueryFailed,   // the documents could not be read (all or some)
         kRecordFailed,  // a record could not be built or written
-        kFileFailed,    // the file could not be completed on disk
-        kLogFailed,     // the file is complete, the block is not logged
+        kFileFailed,    // the file could not be completed (or named) on disk
+        kLogFailed,     // the block is not logged, so the file was dropped
     };
 
     struct Result {
@@ -76,7 +77,11 @@ public:
         bool ok() const { return outcome == Outcome::kWritten; }
     };
 
-    RecalledItemsWriter(KroDBUtils& dbUtils, FlowListener& listener);
+    RecalledItemsWriter(KroDBUtils& dbUtils, FlowListener& listener, Env* env = Env::Default());
+
+    // The claims of the workstation: logging the block ends its claim, and
+    // is refused when the claim no longer stands.
+    void setClaims(const BlockClaims* claims) { claims_ = claims; }
 
     // track: the flow's layout, loaded, its output file open for writing.
     // counts: the range's figures (PocketAssignment::countDocuments);
@@ -95,19 +100,26 @@ private:
     // it is complete.
     Outcome writeFile(KroTrack& track, MySqlDataSet& rows, const DocumentRange& range,
                       const DocumentCounts& counts, int& records);
-    // The log, the batch, and what the operator is told of them.
-    void recordBlock(const DocumentRange& range, const DocumentCounts& counts, int blockNumber,
-                     Result& result);
+    // The log, the batch, the file's name, and what the operator is told.
+    void recordBlock(KroTrack& track, const DocumentRange& range, const DocumentCounts& counts,
+                     int blockNumber, Result& result);
     // The records of the rows; what went wrong goes to problems, told once
     // the reading is over.
     Outcome writeRecords(KroTrack& track, MySqlDataSet& rows, int expected, int& records,
                          std::vector<std::string>& problems);
     bool buildAndWrite(KroTrack& track, MySqlDataSet& rows, std::vector<std::string>& problems);
+    // False with refusal set when the block may not be logged, with it empty
+    // when a statement failed (its text then in refusal all the same).
     bool logBlock(const DocumentRange& range, const DocumentCounts& counts, int blockNumber,
-                  int& loggedBlock);
-    bool findBlock(const DocumentRange& range, bool& found, int& progr);
-    bool runCommand(const std::string& sql);
+                  int records, std::string& refusal);
+    bool endClaim(KroTransaction& tx, int blockNumber, std::string& refusal);
+    bool writeLogRow(KroTransaction& tx, const DocumentRange& range, const DocumentCounts& counts,
+                     int blockNumber, std::string& refusal);
+    bool checkStamps(KroTransaction& tx, const DocumentRange& range, int blockNumber, int records,
+                     std::string& refusal);
 
     KroDBUtils& dbUtils_;
     FlowListener& listener_;
+    Env* env_;
+    const BlockClaims* claims_ = nullptr;
 };

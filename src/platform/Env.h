@@ -1,5 +1,5 @@
 // Env is everything ExportOrvax asks of the operating system: files and
-// directories, the clock and the login name. Nothing else in the program
+// directories, the clock, the login and host names, and a pause. Nothing else in the program
 // calls the system directly.
 //
 // Paths are narrow texts in the suite's code page (Windows-1252), as the
@@ -38,9 +38,15 @@ public:
     // Gives the file at from the name to, replacing a file there in one step
     // (both in the same folder); false when it cannot.
     virtual bool renameFile(const std::string& from, const std::string& to) = 0;
-    // The system's own copy. Fails when the destination exists and
-    // failIfExists is set.
+    // The system's own copy. The destination appears whole or not at all
+    // (never cut short, an older file there replaced in one step); fails
+    // when the destination exists and failIfExists is set.
     virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+    // True when both paths exist and lead to the same file, whatever their
+    // spelling (links, "/./", "//", another mount of the same folder).
+    virtual bool sameFile(const std::string& first, const std::string& second) = 0;
+    // True when a file exists at the path that nobody may write.
+    virtual bool isReadOnlyFile(const std::string& path) = 0;
     virtual bool isDirectory(const std::string& path) = 0;
     // Creates one directory; its parent must exist. True when it exists afterwards.
     virtual bool createDirectory(const std::string& path) = 0;
@@ -55,6 +61,9 @@ public:
     virtual UtcTime nowUtc() = 0;
     // The login name of the user running the program.
     virtual std::u16string loginName() = 0;
+    // The name of this machine on the network ("" when unknown).
+    virtual std::string hostName() = 0;
+    virtual void sleepForMilliseconds(int milliseconds) = 0;
 };
 
 // An Env that forwards every call to another one; tests derive from it and
@@ -72,6 +81,10 @@ public:
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override {
         return target_->copyFile(from, to, failIfExists);
     }
+    bool sameFile(const std::string& first, const std::string& second) override {
+        return target_->sameFile(first, second);
+    }
+    bool isReadOnlyFile(const std::string& path) override { return target_->isReadOnlyFile(path); }
     bool isDirectory(const std::string& path) override { return target_->isDirectory(path); }
     bool createDirectory(const std::string& path) override {
         return target_->createDirectory(path);
@@ -85,6 +98,10 @@ public:
     }
     UtcTime nowUtc() override { return target_->nowUtc(); }
     std::u16string loginName() override { return target_->loginName(); }
+    std::string hostName() override { return target_->hostName(); }
+    void sleepForMilliseconds(int milliseconds) override {
+        target_->sleepForMilliseconds(milliseconds);
+    }
 
 private:
     Env* target_;

@@ -205,6 +205,7 @@ bool MySqlConnection::fail() {
 
 bool MySqlConnection::fail(unsigned int code, const std::string& message) {
     fail(message.empty() ? "Errore " + std::to_string(code) + " del database" : message);
+    lastErrorCode_ = code;
     if (meansServerGone(code)) {
         close();
     }
@@ -213,6 +214,7 @@ bool MySqlConnection::fail(unsigned int code, const std::string& message) {
 
 bool MySqlConnection::fail(const std::string& message) {
     lastError_ = message;
+    lastErrorCode_ = 0;
     removePassword(lastError_, password_);
     return false;
 }

@@ -74,6 +74,10 @@ public:
 
     // The message of the last failure.
     const std::string& lastError() const { return lastError_; }
+    // The server's or the client's error number of the last failure; 0 when
+    // the failure was the layer's own or forgotten (clearLastError).
+    unsigned int lastErrorCode() const { return lastErrorCode_; }
+    void clearLastError() { lastErrorCode_ = 0; }
 
     // Runs a statement that returns no rows (used by the layer itself).
     bool run(std::string_view sql);
@@ -116,4 +120,5 @@ private:
     st_mysql* mysql_ = nullptr;
     MySqlStream* stream_ = nullptr;
     std::string lastError_;
+    unsigned int lastErrorCode_ = 0;
 };

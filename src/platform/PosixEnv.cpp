@@ -1,11 +1,15 @@
 #include "platform/PosixEnv.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "core/Text.h"
 
@@ -59,11 +63,51 @@ bool PosixEnv::renameFile(const std::string& from, const std::string& to) {
     return !error;
 }
 
+// The copy is made under a name of its own beside the destination and takes
+// the destination's name only when complete: a reader of the folder (the
+// sorter) never sees half a file, and a failed copy leaves whatever was there.
 bool PosixEnv::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    if (from.empty() || to.empty()) {
+        return false;
+    }
+    const fs::path target = systemPath(to);
+    fs::path staging = target;
+    staging += ".copy-" + std::to_string(::getpid());
     std::error_code error;
-    const auto options =
-        failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-    return fs::copy_file(systemPath(from), systemPath(to), options, error) && !error;
+    fs::copy_file(systemPath(from), staging, fs::copy_options::overwrite_existing, error);
+    if (!error) {
+        if (failIfExists) {
+            // link() refuses a name that exists, where rename() would replace it.
+            if (::link(staging.c_str(), target.c_str()) != 0) {
+                error = std::error_code(errno, std::generic_category());
+            }
+        } else {
+            fs::rename(staging, target, error);
+        }
+    }
+    std::error_code ignored;
+    fs::remove(staging, ignored);
+    return !error;
+}
+
+bool PosixEnv::sameFile(const std::string& first, const std::string& second) {
+    struct stat one {};
+    struct stat other {};
+    if (first.empty() || second.empty() || ::stat(systemPath(first).c_str(), &one) != 0 ||
+        ::stat(systemPath(second).c_str(), &other) != 0) {
+        return false;
+    }
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// By the permission bits, not access(): root may write anything, yet a file
+// made read-only is not to be replaced.
+bool PosixEnv::isReadOnlyFile(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(systemPath(path).c_str(), &info) != 0) {
+        return false;
+    }
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool PosixEnv::isDirectory(const std::string& path) {
@@ -114,4 +158,16 @@ std::u16string PosixEnv::loginName() {
         return std::u16string();
     }
     return text::fromUtf8(entry->pw_name);
+}
+
+std::string PosixEnv::hostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return std::string();
+    }
+    return name;
+}
+
+void PosixEnv::sleepForMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -1,5 +1,5 @@
 // PosixEnv is Env on a POSIX system (Linux): std::filesystem and stdio for
-// files, the system clock, and the effective user's login name. Narrow paths
+// files, the system clock, the effective user's login name and the host name. Narrow paths
 // in the suite's code page become UTF-8 file names.
 #pragma once
 
@@ -12,6 +12,8 @@ public:
     bool deleteFile(const std::string& path) override;
     bool renameFile(const std::string& from, const std::string& to) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    bool isReadOnlyFile(const std::string& path) override;
     bool isDirectory(const std::string& path) override;
     bool createDirectory(const std::string& path) override;
     std::vector<std::string> listDirectory(const std::string& path) override;
@@ -19,4 +21,6 @@ public:
     std::FILE* openStream(const std::string& path, const char* mode) override;
     UtcTime nowUtc() override;
     std::u16string loginName() override;
+    std::string hostName() override;
+    void sleepForMilliseconds(int milliseconds) override;
 };

@@ -69,6 +69,9 @@ KroFile::KroFile(bool hasLineEnd, Env* env)
 
 KroFile::~KroFile() {
     KroFile::close();
+    if (!held_.empty()) {
+        env_->deleteFile(held_);
+    }
 }
 
 const char* KroFile::errorText(int bit) const {
@@ -137,6 +140,10 @@ const char* KroFile::streamModeFor(bool exists) const {
 }
 
 bool KroFile::open(const char* name, int mode) {
+    if (!held_.empty()) {
+        env_->deleteFile(held_);  // never published: its block was not logged
+        held_.clear();
+    }
     if (name != nullptr && fileName_ != name) {
         close();
         setFileName(name);
@@ -294,13 +301,34 @@ void KroFile::finishStaged(bool failed, int64_t size) {
         env_->deleteFile(fileName_);
         return;
     }
+    if (holdOnClose_) {
+        held_ = staging;
+        return;
+    }
     if (!env_->renameFile(staging, fileName_)) {
         status_.set(kIoErrorBit);
         env_->deleteFile(staging);
     }
 }
 
+bool KroFile::publish() {
+    const std::string held = std::move(held_);
+    held_.clear();
+    if (!held.empty() && env_->renameFile(held, fileName_)) {
+        return true;
+    }
+    status_.set(kIoErrorBit);
+    if (!held.empty()) {
+        env_->deleteFile(held);
+    }
+    return false;
+}
+
 bool KroFile::discard() {
+    if (!held_.empty()) {
+        env_->deleteFile(held_);
+        held_.clear();
+    }
     if (!isOpen_) {
         return true;
     }

@@ -39,6 +39,10 @@
 // reader never finds a file that is cut short under the real name. A failed
 // write, or discard(), removes the staging file and leaves the earlier file
 // alone; a staged file that stayed empty removes both, as mode 1 does.
+// With setHoldOnClose(true), close() keeps a complete staged file under its
+// staging name instead, and publish() gives it its name later: a flow file
+// takes its name only once the block it belongs to is logged. discard(), or
+// the file's end, removes a staged file held and never published.
 //
 // Lines of a file whose mark announces UTF-16 or UTF-32 are converted, one
 // character at a time, to the suite's code page (Windows-1252); a character
@@ -129,6 +133,13 @@ public:
     // unstaged file opened in mode 1 is removed. True when nothing written
     // is left.
     bool discard();
+    // Gives the staged file held by close() its name, replacing an earlier
+    // file in one step; false (bit 3 set, the staged file removed) when the
+    // rename fails or nothing is held.
+    bool publish();
+    // Whether close() holds a complete staged file back (see above).
+    void setHoldOnClose(bool hold) { holdOnClose_ = hold; }
+    bool holdsStagedFile() const { return !held_.empty(); }
     // Counts the records and moves to the end (before the 0x1A mark); true
     // when the file is a whole number of records. Refused while any bit is set.
     virtual bool goToEnd();
@@ -280,7 +291,9 @@ private:
     std::vector<char> buffer_;
     std::FILE* stream_ = nullptr;
     bool staged_ = false;
-    std::string staging_;       // the staging file of the open stream; empty when unstaged
+    std::string staging_;  // the staging file of the open stream; empty when unstaged
+    bool holdOnClose_ = false;
+    std::string held_;          // a complete staged file kept back by close(), until publish()
     bool writeFailed_ = false;  // a write to the open stream failed
     Direction lastDirection_ = Direction::kNone;
 };

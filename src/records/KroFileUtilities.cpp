@@ -202,12 +202,19 @@ int KroFileUtilities::copyFile(const std::string& source, const std::string& des
     if (destination.empty() || destination.size() > kMaxPath) {
         return kDestinationUnwritable;
     }
-    // A copy onto itself would empty the source in the hand copy.
-    if (destination == source) {
-        return kCopied;
+    // A copy onto itself would empty the source; the paths' texts cannot
+    // tell, the files' identity can.
+    if (destination == source || env_->sameFile(source, destination)) {
+        return kSameFile;
+    }
+    if (env_->isDirectory(destination)) {
+        return kDestinationIsFolder;
     }
     if (failIfExists && env_->fileExists(destination)) {
         return kCopied;
+    }
+    if (env_->isReadOnlyFile(destination)) {
+        return kDestinationReadOnly;
     }
     if (copiesBySystem(source, destination, failIfExists)) {
         return kCopied;
@@ -227,6 +234,8 @@ bool KroFileUtilities::copiesBySystem(const std::string& source, const std::stri
     return false;
 }
 
+// Made under a name of its own and renamed when complete: a copy that fails
+// removes only what it wrote itself.
 int KroFileUtilities::copyByHand(const std::string& source, const std::string& destination) {
     const int64_t size = env_->fileSize(source);
     if (size < 0) {
@@ -236,7 +245,8 @@ int KroFileUtilities::copyByHand(const std::string& source, const std::string& d
     if (in == nullptr) {
         return kSourceUnreadable;
     }
-    std::FILE* out = env_->openStream(destination, "wb");
+    const std::string staging = destination + ".copy";
+    std::FILE* out = env_->openStream(staging, "wb");
     if (out == nullptr) {
         std::fclose(in);
         return kDestinationUnwritable;
@@ -244,9 +254,9 @@ int KroFileUtilities::copyByHand(const std::string& source, const std::string& d
     bool copied = copyBlocks(in, out);
     copied = std::fclose(out) == 0 && copied;
     std::fclose(in);
-    if (!copied || env_->fileSize(destination) != size) {
-        // A short copy must not pass for the file it stands for.
-        env_->deleteFile(destination);
+    // A short copy must not pass for the file it stands for.
+    if (!copied || env_->fileSize(staging) != size || !env_->renameFile(staging, destination)) {
+        env_->deleteFile(staging);
         return kCopyFailed;
     }
     return kCopied;
@@ -279,6 +289,14 @@ const char* KroFileUtilities::copyResultText(int code) {
             return "La cartella di destinazione manca e/o non e' stato possibile crearla";
         case kOverwriteRefused:
             return "Sovrascrittura di file nella cartella di destinazione non ammessa";
+        case kSameFile:
+            return "La seconda cartella di scarico è la cartella del lavoro stessa: il file è già "
+                   "lì";
+        case kDestinationIsFolder:
+            return "Nella seconda cartella di scarico c'è una cartella con il nome del file";
+        case kDestinationReadOnly:
+            return "Nella seconda cartella di scarico il file è di sola lettura: non è stato "
+                   "sostituito";
         default:
             return "Errore non definito";
     }

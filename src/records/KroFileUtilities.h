@@ -53,8 +53,8 @@ public:
 #endif
 
     // Copy result codes, shared with the rest of the suite; copyFile returns
-    // kCopied, kSourceMissing, kSourceUnreadable, kDestinationUnwritable or
-    // kCopyFailed.
+    // kCopied, kSourceMissing, kSourceUnreadable, kDestinationUnwritable,
+    // kCopyFailed, kSameFile, kDestinationIsFolder or kDestinationReadOnly.
     static constexpr int kNothingToCopy = -2;
     static constexpr int kCopied = 0;
     static constexpr int kSourceMissing = 1;
@@ -64,6 +64,11 @@ public:
     static constexpr int kCopyFailed = 5;
     static constexpr int kNoDestinationFolder = 6;
     static constexpr int kOverwriteRefused = 7;
+    // This program's own: the destination is the source under another
+    // spelling, a folder, or a file nobody may write.
+    static constexpr int kSameFile = 8;
+    static constexpr int kDestinationIsFolder = 9;
+    static constexpr int kDestinationReadOnly = 10;
 
     explicit KroFileUtilities(Env* env = Env::Default());
     ~KroFileUtilities() override;
@@ -81,7 +86,12 @@ public:
     // Copies source to destination. The system copy is tried up to kRetries
     // times; when it keeps failing the file is copied by hand in 512-byte
     // blocks. With failIfExists an existing destination is left as it is and
-    // the result is kCopied. A hand copy that comes out short is removed.
+    // the result is kCopied. Both copies are made under a name of their own
+    // beside the destination and take its name only when complete, so a
+    // failed copy never cuts short, replaces or removes what was there. The
+    // source is never opened for writing: a destination that is the source
+    // itself under any spelling (compared by the files' identity) is
+    // kSameFile, and nothing is copied.
     int copyFile(const std::string& source, const std::string& destination, bool failIfExists);
     // The Italian text of a copy result code; "Errore non definito" for a
     // code outside the table.

@@ -4,6 +4,7 @@
 
 #include "FlowFixture.h"
 #include "db/KroTableCatalog.h"
+#include "flows/BlockClaims.h"
 #include "records/KroTrack.h"
 #include "support/SorterTrack.h"
 
@@ -28,6 +29,7 @@ protected:
         FlowTest::SetUp();
         ASSERT_TRUE(gateway.createTableFromLayout(KroTableCatalog::kExtractionLogTable,
                                                   dir.write("Orvax.TBL", kOrvaxLayout)));
+        ASSERT_TRUE(BlockClaims::prepareTables(gateway));
     }
 
     // The layout loaded and the flow file opened for writing, as the
@@ -198,10 +200,12 @@ TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres <> 0"), "0");
 }
 
-// The batch cannot be stamped: the log row goes with it, the operator is
-// told, and running the flow again completes the same block once.
-TEST_F(RecalledItemsWriterTest, ALogThatFailsIsUndoneAndTheRunAgainCompletesTheBlock) {
+// The batch cannot be stamped: nothing is logged, the flow file is not put
+// in place (an older one of that name stays), the operator is told, and
+// running the flow again completes the same block once.
+TEST_F(RecalledItemsWriterTest, ALogThatFailsLeavesNoFileAndTheRunAgainCompletesTheBlock) {
     insertThreeDossiers();
+    dir.write("OrvaxBlocco_001.NST", "vecchio");
     db.exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON DOC FOR EACH ROW IF NEW.Lotto_Pres <> "
         "OLD.Lotto_Pres THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lotto rifiutato'; END IF");
@@ -209,12 +213,13 @@ TEST_F(RecalledItemsWriterTest, ALogThatFailsIsUndoneAndTheRunAgainCompletesTheB
     EXPECT_EQ(failed.outcome, Outcome::kLogFailed);
     EXPECT_EQ(failed.records, 5);
     EXPECT_EQ(failed.loggedBlock, 0);
-    EXPECT_EQ(lastShown(), "lotto rifiutato");
     const std::string told =
-        "Il file di scarico è completo ma il blocco 1 non è stato registrato: ripetere lo scarico";
-    EXPECT_EQ(listener.errors, (Texts{told}));
+        "Il blocco 1 non è stato registrato e il file di scarico non è stato scritto: ripetere "
+        "lo scarico";
+    EXPECT_EQ(listener.errors, (Texts{"lotto rifiutato\r\n" + told}));
     EXPECT_EQ(listener.monitor, (Texts{"(E) " + told}));
-    EXPECT_EQ(readBytes(flowPath).size(), 5u * 32);  // the file is whole
+    EXPECT_EQ(readBytes(flowPath), "vecchio");
+    EXPECT_FALSE(fileExists(KroFile::stagingName(flowPath)));
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_FALSE(gateway.inTransaction());
@@ -222,31 +227,77 @@ TEST_F(RecalledItemsWriterTest, ALogThatFailsIsUndoneAndTheRunAgainCompletesTheB
     db.exec("DROP TRIGGER refuse");
     const auto again = write(kTo, kThreeDossiers, 1);
     ASSERT_TRUE(again.ok()) << lastShown();
+    EXPECT_EQ(readBytes(flowPath).size(), 5u * 32);
     EXPECT_EQ(log().size(), 1u);
     EXPECT_EQ(batches(), (Texts{"1", "1", "1", "1", "1", "0", "0"}));
 }
 
-// A failure after the log row was inserted is undone too, but the server
-// has used up that Progr: the run again logs the block under the next one
-// and says so.
-TEST_F(RecalledItemsWriterTest, AnInsertUndoneUsesUpItsNumber) {
+// The log row carries the block's own number, whatever the server's counter
+// says: an insert undone, or a cluster stepping its counter by 3, does not
+// move it away from the file's name and the batch.
+TEST_F(RecalledItemsWriterTest, TheLogRowTakesTheBlocksNumberNotTheServersCounter) {
     insertThreeDossiers();
     db.exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON Orvax FOR EACH ROW IF NEW.NumPraticaIn IS NOT "
         "NULL THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pratica rifiutata'; END IF");
     EXPECT_EQ(write(kTo, kThreeDossiers, 1).outcome, Outcome::kLogFailed);
     EXPECT_TRUE(log().empty());
-    EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
-
     db.exec("DROP TRIGGER refuse");
+
+    ASSERT_TRUE(gateway.run("SET SESSION auto_increment_increment=3, auto_increment_offset=2", 0,
+                            true, -1, false));
     listener.monitor.clear();
     const auto again = write(kTo, kThreeDossiers, 1);
     ASSERT_TRUE(again.ok()) << lastShown();
-    EXPECT_EQ(again.loggedBlock, 2);
-    EXPECT_EQ(listener.monitor,
-              (Texts{"(W) Il blocco è registrato con il numero 2, il file e il lotto hanno il "
-                     "numero 1"}));
+    EXPECT_EQ(again.loggedBlock, 1);
+    EXPECT_TRUE(listener.monitor.empty());
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Progr) FROM Orvax"), "1");
+    EXPECT_EQ(batches(), (Texts{"1", "1", "1", "1", "1", "0", "0"}));
+}
+
+// With the workstation's claims: the log ends the claim, and is refused when
+// the claim lapsed and was dropped meanwhile (another workstation may have
+// the number now).
+TEST_F(RecalledItemsWriterTest, LoggingEndsTheClaimAndIsRefusedWithoutIt) {
+    insertThreeDossiers();
+    BlockClaims claims(gateway, listener, "CAV01");
+    writer.setClaims(&claims);
+    ASSERT_EQ(claims.claim(range(kFrom, kTo), 1).block, 1);
+    db.exec("DELETE FROM OrvaxClaims");
+    const auto refused = write(kTo, kThreeDossiers, 1);
+    EXPECT_EQ(refused.outcome, Outcome::kLogFailed);
+    ASSERT_EQ(listener.errors.size(), 1u);
+    EXPECT_TRUE(listener.errors[0].starts_with(
+        "La prenotazione del blocco 1 di questa postazione non c'è più"))
+        << listener.errors[0];
+    EXPECT_FALSE(fileExists(flowPath));
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
+
+    ASSERT_EQ(claims.claim(range(kFrom, kTo), 1).block, 1);
+    ASSERT_TRUE(write(kTo, kThreeDossiers, 1).ok()) << testing::PrintToString(listener.errors);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OrvaxClaims"), "0");
     EXPECT_EQ(log().size(), 1u);
+}
+
+// A document loaded into the range while the file was written would carry
+// the batch without being in its file: the block is not logged.
+TEST_F(RecalledItemsWriterTest, DocumentsStampedThatTheFileDoesNotHoldAreRefused) {
+    insertThreeDossiers();
+    listener.onProgress = [&](int position) {
+        if (position == 5) {
+            insert({withPocket(document("2024-03-03", 12, 2), 4)});
+        }
+    };
+    const auto result = write(kTo, kThreeDossiers, 1);
+    EXPECT_EQ(result.outcome, Outcome::kLogFailed);
+    ASSERT_FALSE(listener.errors.empty());
+    EXPECT_TRUE(listener.errors[0].starts_with(
+        "Il file di scarico ha 5 documenti ma il periodo ne ha ora 6"))
+        << listener.errors[0];
+    EXPECT_FALSE(fileExists(flowPath));
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres <> 0"), "0");
 }
 
 TEST_F(RecalledItemsWriterTest, HostileNamesAreRefusedBeforeAnyStatement) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -294,8 +295,10 @@ TEST(KroFileUtilities, NamesEveryCopyResult) {
         {5, "Errore durante la copia"},
         {6, "La cartella di destinazione manca e/o non e' stato possibile crearla"},
         {7, "Sovrascrittura di file nella cartella di destinazione non ammessa"},
-        {9, "Errore non definito"},
-        {8, "Errore non definito"},
+        {8, "La seconda cartella di scarico è la cartella del lavoro stessa: il file è già lì"},
+        {9, "Nella seconda cartella di scarico c'è una cartella con il nome del file"},
+        {10, "Nella seconda cartella di scarico il file è di sola lettura: non è stato sostituito"},
+        {11, "Errore non definito"},
         {-1, "Errore non definito"},
     };
     for (const auto& [code, text] : texts) {
@@ -390,8 +393,39 @@ TEST_F(KroFileUtilitiesCopy, AFullDiskGivesFive) {
     }
     const std::string from = dir.write("FLUSSO.NST", content);
     env.failingCopies = 3;
-    env.redirected = {{dir.file("COPIA.NST"), "/dev/full"}};
+    env.redirected = {{dir.file("COPIA.NST.copy"), "/dev/full"}};
     EXPECT_EQ(files.copyFile(from, dir.file("COPIA.NST"), false), 5);
+}
+
+// A copy that fails removes only what it wrote: the sorter's older file stays.
+TEST_F(KroFileUtilitiesCopy, AFailedCopyLeavesAnOlderDestinationAsItWas) {
+    if (!fileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    const std::string from = dir.write("FLUSSO.NST", content);
+    const std::string to = dir.write("COPIA.NST", "vecchio");
+    env.failingCopies = 3;
+    env.redirected = {{to + ".copy", "/dev/full"}};
+    EXPECT_EQ(files.copyFile(from, to, false), 5);
+    EXPECT_EQ(readBytes(to), "vecchio");
+    EXPECT_EQ(readBytes(from), content);
+}
+
+TEST_F(KroFileUtilitiesCopy, ADestinationThatIsAFolderOrReadOnlyIsLeftAlone) {
+    const std::string from = dir.write("FLUSSO.NST", content);
+    std::filesystem::create_directory(dir.file("CARTELLA.NST"));
+    EXPECT_EQ(files.copyFile(from, dir.file("CARTELLA.NST"), false),
+              KroFileUtilities::kDestinationIsFolder);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("CARTELLA.NST")));
+
+    const std::string locked = dir.write("BLOCCATO.NST", "vecchio");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    EXPECT_EQ(files.copyFile(from, locked, false), KroFileUtilities::kDestinationReadOnly);
+    EXPECT_EQ(readBytes(locked), "vecchio");
+    EXPECT_EQ(env.copyCalls, 0);
+    EXPECT_EQ(readBytes(from), content);
 }
 
 TEST_F(KroFileUtilitiesCopy, AShortHandCopyIsRemoved) {
@@ -402,11 +436,26 @@ TEST_F(KroFileUtilitiesCopy, AShortHandCopyIsRemoved) {
     EXPECT_FALSE(fileExists(dir.file("COPIA.NST")));
 }
 
-TEST_F(KroFileUtilitiesCopy, AFileCopiedOntoItselfIsLeftIntact) {
+// The sorter's folder may be the job folder under another spelling: the
+// copy is refused by the files' identity and the flow file stays whole.
+TEST_F(KroFileUtilitiesCopy, AFileCopiedOntoItselfUnderAnySpellingIsLeftIntact) {
     const std::string from = dir.write("FLUSSO.NST", content);
-    env.failingCopies = 3;
-    EXPECT_EQ(files.copyFile(from, from, false), 0);
-    EXPECT_EQ(readBytes(from), content);
+    std::filesystem::create_directory_symlink(dir.path(), dir.file("LINK"));
+    const std::string spellings[] = {
+        from,
+        dir.path() + "/./FLUSSO.NST",
+        dir.path() + "//FLUSSO.NST",
+        dir.file("LINK/FLUSSO.NST"),
+    };
+    for (const std::string& spelling : spellings) {
+        for (const int failingCopies : {0, 3}) {
+            env.failingCopies = failingCopies;
+            EXPECT_EQ(files.copyFile(from, spelling, false), KroFileUtilities::kSameFile)
+                << spelling;
+            EXPECT_EQ(readBytes(from), content) << spelling;
+        }
+    }
+    EXPECT_EQ(env.copyCalls, 0);
 }
 
 TEST_F(KroFileUtilitiesCopy, PathsLongerThanTheLimitAreRefusedNotCut) {

@@ -1,0 +1,82 @@
+#include "db/KroTransaction.h"
+
+#include <cstdint>
+
+#include "db/KroDBUtils.h"
+#include "db/KroQueryBase.h"
+#include "platform/MySqlDataSet.h"
+
+namespace {
+
+constexpr int kUtility = -1;
+// The pause before another attempt grows with each one, and differs from
+// one workstation to another so that two in conflict do not meet again.
+constexpr int kFirstPauseMilliseconds = 20;
+
+}  // namespace
+
+KroTransaction::KroTransaction(KroDBUtils& dbUtils, Env* env) : dbUtils_(dbUtils), env_(env) {}
+
+bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
+    for (attempts_ = 1;; ++attempts_) {
+        failed_ = false;
+        errorText_.clear();
+        errorCode_ = 0;
+        if (attempt(body)) {
+            return true;
+        }
+        if (!failed_ || !isConflict(errorCode_) || attempts_ == kAttempts ||
+            !dbUtils_.connected()) {
+            return false;
+        }
+        const int spread = static_cast<int>(reinterpret_cast<uintptr_t>(this) >> 4) % 17;
+        env_->sleepForMilliseconds(kFirstPauseMilliseconds * attempts_ + spread * attempts_);
+    }
+}
+
+bool KroTransaction::attempt(const std::function<bool(KroTransaction&)>& body) {
+    // A transaction left open by a failed statement is not ours to commit.
+    if (dbUtils_.inTransaction()) {
+        dbUtils_.rollback();
+    }
+    if (!execute("START TRANSACTION")) {
+        return false;
+    }
+    if (!body(*this) || !execute("COMMIT")) {
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+bool KroTransaction::execute(const std::string& sql) {
+    return statement(sql, KroQueryBase::kExecute);
+}
+
+bool KroTransaction::query(const std::string& sql) {
+    return statement(sql, KroQueryBase::kOpen);
+}
+
+bool KroTransaction::statement(const std::string& sql, int mode) {
+    if (dbUtils_.run(sql, mode, false, kUtility, false)) {
+        return true;
+    }
+    failed_ = true;
+    errorCode_ = dbUtils_.lastErrorCode();
+    errorText_ = dbUtils_.lastErrorText();
+    return false;
+}
+
+MySqlDataSet* KroTransaction::rows() const {
+    return dbUtils_.utilityDataSet();
+}
+
+int KroTransaction::rowsAffected() const {
+    return dbUtils_.query(kUtility)->resultCount();
+}
+
+void KroTransaction::rollback() {
+    // A server that went away has rolled back already; the call then fails
+    // quietly.
+    dbUtils_.rollback();
+}

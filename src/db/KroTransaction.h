@@ -1,0 +1,69 @@
+// KroTransaction runs a unit of statements as one transaction, and runs it
+// again from the start when the server gives it up for a conflict with
+// another workstation's: a deadlock on one server, a certification failure
+// on a Galera cluster (both error 1213, the cluster's at the commit), a lock
+// wait that timed out (1205). Those are not failures of the statements but
+// of their timing; any other error ends the unit at once.
+//
+//   KroTransaction unit(dbUtils, env);
+//   const bool done = unit.run([&](KroTransaction& tx) {
+//       return tx.execute(sqlOne) && tx.query(sqlTwo) && tx.rows()->recordCount() == 1;
+//   });
+//   if (!done && unit.failed()) show(unit.errorText());
+//
+// The body runs the statements through execute() and query(), in the
+// gateway's utility data set, and answers whether to commit; it must be
+// safe to run more than once (read what it decides on inside the unit). A
+// body that answers false rolls the unit back without an error (aborted).
+// No statement shows a box: the caller tells the operator errorText().
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Env.h"
+
+class KroDBUtils;
+class MySqlDataSet;
+
+class KroTransaction {
+public:
+    static constexpr int kAttempts = 6;
+    static constexpr unsigned int kDeadlock = 1213;
+    static constexpr unsigned int kLockWaitTimeout = 1205;
+
+    KroTransaction(KroDBUtils& dbUtils, Env* env = Env::Default());
+
+    // True when the body answered true and the unit was committed.
+    bool run(const std::function<bool(KroTransaction&)>& body);
+
+    // A statement that changes rows; rowsAffected() tells how many.
+    bool execute(const std::string& sql);
+    // A statement that returns rows, open in rows().
+    bool query(const std::string& sql);
+    MySqlDataSet* rows() const;
+    int rowsAffected() const;
+
+    // After run(): whether a statement failed (as opposed to the body
+    // declining), its message, and the attempts made.
+    bool failed() const { return failed_; }
+    const std::string& errorText() const { return errorText_; }
+    unsigned int errorCode() const { return errorCode_; }
+    int attempts() const { return attempts_; }
+
+    static bool isConflict(unsigned int code) {
+        return code == kDeadlock || code == kLockWaitTimeout;
+    }
+
+private:
+    bool statement(const std::string& sql, int mode);
+    bool attempt(const std::function<bool(KroTransaction&)>& body);
+    void rollback();
+
+    KroDBUtils& dbUtils_;
+    Env* env_;
+    bool failed_ = false;
+    std::string errorText_;
+    unsigned int errorCode_ = 0;
+    int attempts_ = 0;
+};
