@@ -98,8 +98,9 @@ TEST_F(ServerFaultTest, KilledDuringThePocketAssignmentLeavesThePocketsAsTheyWer
 }
 
 // The file is complete and closed when the server dies, before the block is
-// logged and the batch stamped: the operator is told to run it again, and
-// the run again logs the same block once.
+// logged and the batch stamped: the file does not take its name, the
+// operator is told to run it again, and the run again logs the same block
+// once and names its file.
 TEST_F(ServerFaultTest, KilledBetweenTheFlowFileAndTheLogIsCompletedByARunAgain) {
     connect();
     TfrmOutput& c = readyToWrite(u"01/03/2024", u"05/03/2024");
@@ -112,12 +113,12 @@ TEST_F(ServerFaultTest, KilledBetweenTheFlowFileAndTheLogIsCompletedByARunAgain)
     view.onProgress = nullptr;
     const Texts shown = view.messageTexts();
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(),
-              "Il file di scarico \xE8 completo ma il blocco 1 non \xE8 stato registrato: "
-              "ripetere lo scarico");
+    EXPECT_TRUE(shown.back().ends_with(
+        "Il blocco 1 non \xE8 stato registrato e il file di scarico non \xE8 stato scritto: "
+        "ripetere lo scarico"))
+        << shown.back();
     EXPECT_TRUE(statusShown("Creazione flusso abortita"));
-    const std::string firstFile = fileBytes(jobFile(kFirstBlock));
-    EXPECT_EQ(firstFile.size(), 4 * 32u);
+    EXPECT_FALSE(fileExists(jobFile(kFirstBlock)));
 
     restartServer();
     EXPECT_EQ(loggedBlocks(), "NULL");
@@ -125,7 +126,7 @@ TEST_F(ServerFaultTest, KilledBetweenTheFlowFileAndTheLogIsCompletedByARunAgain)
     reconnectAndRunTheJob();
     EXPECT_EQ(loggedBlocks(), "1");
     EXPECT_EQ(batches(), "1,1,1,1");
-    EXPECT_EQ(fileBytes(jobFile(kFirstBlock)), firstFile);
+    EXPECT_EQ(fileBytes(jobFile(kFirstBlock)).size(), 4 * 32u);
 }
 
 TEST_F(ServerFaultTest, AServerDownAtConnectingIsReportedAndConnectingLaterWorks) {
