@@ -31,7 +31,11 @@
 #
 # A test that kills a node (SIGKILL to the pid in STATE_DIR/nodeN/server.pid)
 # starts it again with --node N: its data is thrown away and it rejoins the
-# running nodes by a full state transfer, on the ports its clients know.
+# running nodes by a full state transfer, on the ports its clients know
+# (this needs at least one running node). The others drop a killed node
+# from their view within about 5 s (evs.suspect_timeout 3 s, Galera's
+# default is 5 s); until then their commits wait, and after it the
+# auto-increment step is the new cluster size (2).
 # cluster-stop.sh STATE_DIR ends the cluster.
 #
 # Works as root (the servers run as root) and as an ordinary user. As root,
@@ -85,11 +89,11 @@ node_port() {
 }
 
 choose_ports() {
-    local taken=() node kind port
+    local taken=() node port
     : >"$ports_file"
     for node in "${nodes[@]}"; do
         local line=$node
-        for kind in client gcomm ist sst; do
+        for _ in client gcomm ist sst; do
             port=$(random_port "${taken[@]}")
             taken+=("$port")
             line+=" $port"
@@ -111,8 +115,9 @@ nobody_reaches() {
     runuser -u nobody -- test -x "$1" 2>/dev/null
 }
 
-# An empty data directory for node N. As root it belongs to nobody, the user
-# the rsync daemon of a state transfer writes as.
+# Makes DATA an empty data directory. As root it belongs to nobody, the user
+# the rsync daemon of a state transfer writes as (a folder of root's makes
+# the transfer fail with "Unknown error 255" and the joining node abort).
 empty_datadir() {
     local data=$1
     rm -rf "$data"

@@ -40,19 +40,19 @@ sst_helpers() {
 
 stop_sst_helpers() {
     local data=$1 pids
-    pids=$(sst_helpers "$data")
-    [ -n "$pids" ] || return 0
-    kill -TERM $pids 2>/dev/null
+    mapfile -t pids < <(sst_helpers "$data")
+    [ ${#pids[@]} -gt 0 ] || return 0
+    kill -TERM "${pids[@]}" 2>/dev/null
     for _ in $(seq 1 50); do
         [ -n "$(sst_helpers "$data")" ] || return 0
         sleep 0.1
     done
-    pids=$(sst_helpers "$data")
-    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+    mapfile -t pids < <(sst_helpers "$data")
+    [ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null
 }
 
 for dir in "${node_dirs[@]}"; do
-    ORVAX_DB_KEEP= "$here/stop.sh" "$dir" &
+    ORVAX_DB_KEEP='' "$here/stop.sh" "$dir" &
 done
 wait
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Pieces shared by the scripts that start the test servers (start.sh, one
 # private server; cluster-start.sh, the three-node Galera cluster). Sourced,
 # never run; the caller has set -euo pipefail.
