@@ -21,6 +21,7 @@ set -euo pipefail
 
 state=${1:?usage: start.sh STATE_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 
 # A server left behind by an interrupted run is stopped first.
 "$here/stop.sh" "$state"
@@ -38,59 +39,14 @@ else
     rm -rf "$data"
 fi
 
-find_program() {
-    command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || {
-        echo "start.sh: $1 not found (Debian package mariadb-server)" >&2
-        exit 1
-    }
-}
-mariadbd=$(find_program mariadbd)
-install_db=$(find_program mariadb-install-db)
-admin=$(find_program mariadb-admin)
-
-# Unix socket paths are limited to 107 bytes; a deep build tree uses /tmp.
-socket=$state/mysqld.sock
-if [ ${#socket} -gt 100 ]; then
-    socket_dir=$(mktemp -d /tmp/orvax-db.XXXXXX)
-    echo "$socket_dir" >"$state/socket.dir"
-    socket=$socket_dir/mysqld.sock
-fi
-
-# Small and careless with durability: the data lives for one test run.
+socket=$(socket_path "$state")
 cat >"$state/my.cnf" <<EOF
 [mariadbd]
-datadir=$data
-socket=$socket
-tmpdir=$state/tmp
-pid-file=$state/mysqld.pid
-log-error=$state/mariadb.log
-bind-address=127.0.0.1
-lower_case_table_names=1
-skip_name_resolve=ON
-skip_log_bin
-performance_schema=OFF
-innodb_buffer_pool_size=16M
-innodb_log_file_size=4M
-innodb_log_buffer_size=1M
-innodb_doublewrite=0
-innodb_flush_log_at_trx_commit=0
-innodb_use_native_aio=0
-key_buffer_size=1M
-max_connections=200
+$(server_settings "$state" "$data" "$socket")
 init-file=$state/users.sql
 ${ORVAX_DB_SETTINGS:-}
 EOF
-
-cat >"$state/users.sql" <<'EOF'
-CREATE USER IF NOT EXISTS 'orvax'@'127.0.0.1' IDENTIFIED BY 'orvax-test';
-GRANT ALL PRIVILEGES ON *.* TO 'orvax'@'127.0.0.1' WITH GRANT OPTION;
-CREATE USER IF NOT EXISTS 'orvax'@'localhost' IDENTIFIED BY 'orvax-test';
-GRANT ALL PRIVILEGES ON *.* TO 'orvax'@'localhost' WITH GRANT OPTION;
-EOF
-
-# mariadbd refuses to run as root unless told so.
-as_user=()
-[ "$(id -u)" -eq 0 ] && as_user=(--user=root)
+write_users_sql "$state/users.sql"
 
 if [ -z "$keep" ] && ! "$install_db" --defaults-file="$state/my.cnf" "${as_user[@]}" --skip-test-db \
         --auth-root-authentication-method=socket \
@@ -99,24 +55,6 @@ if [ -z "$keep" ] && ! "$install_db" --defaults-file="$state/my.cnf" "${as_user[
     echo "start.sh: mariadb-install-db failed" >&2
     exit 1
 fi
-
-port_in_use() {
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
-
-random_port() {
-    local port
-    while :; do
-        port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
-        port_in_use "$port" || break
-    done
-    echo "$port"
-}
-
-server_answers() {
-    "$admin" --no-defaults --protocol=tcp -h 127.0.0.1 -P "$1" -u orvax -porvax-test \
-        --connect-timeout=2 ping >/dev/null 2>&1
-}
 
 # The port is free when chosen but another program may take it before the
 # server binds it; then the server exits and another port is tried.
@@ -127,8 +65,7 @@ for attempt in 1 2 3 4 5; do
     pid=$!
     for _ in $(seq 1 300); do
         if server_answers "$port"; then
-            printf 'host=127.0.0.1\nport=%s\nuser=orvax\npassword=orvax-test\nsocket=%s\n' \
-                "$port" "$socket" >"$state/server.info"
+            write_server_info "$state/server.info" "$port" "$socket"
             echo "$pid" >"$state/server.pid"
             echo "MariaDB test server on 127.0.0.1:$port (pid $pid, data $data)"
             exit 0

@@ -4,7 +4,11 @@
 #include "support/TestDatabase.h"
 
 void useTestServer(MySqlConnection& connection, const std::string& database) {
-    const TestServer& server = testServer();
+    useTestServer(connection, database, testServer());
+}
+
+void useTestServer(MySqlConnection& connection, const std::string& database,
+                   const TestServer& server) {
     connection.setServer(server.host);
     connection.setPort(server.port);
     connection.setUsername(server.user);

@@ -21,9 +21,20 @@ TestServer readServerFile() {
             "ORVAX_TEST_SERVER is not set: run the database tests through ctest, which starts "
             "the test server");
     }
+    return readTestServer(path);
+}
+
+std::string uniqueName() {
+    static int counter = 0;
+    return "orvax_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+}  // namespace
+
+TestServer readTestServer(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
-        throw std::runtime_error(std::string("the test server is not running (no ") + path + ")");
+        throw std::runtime_error("the test server is not running (no " + path + ")");
     }
     TestServer server;
     std::string line;
@@ -43,13 +54,6 @@ TestServer readServerFile() {
     }
     return server;
 }
-
-std::string uniqueName() {
-    static int counter = 0;
-    return "orvax_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-}
-
-}  // namespace
 
 const TestServer& testServer() {
     static const TestServer server = readServerFile();

@@ -31,6 +31,9 @@ struct TestServer {
 // The server of this run; a test fails when it is not running.
 const TestServer& testServer();
 
+// The server whose address a start script wrote into the file at PATH.
+TestServer readTestServer(const std::string& path);
+
 // A port on the loopback where nothing listens.
 int closedPort();
 
