@@ -51,8 +51,7 @@ protected:
         secondHome_.writePaths();
         secondHome_.defData.stationNumber = 6;
         secondHome_.writeDefData();
-        suite.write(SuiteTree::kWork,
-                    witnessFileName(secondHome_.defData.stationCode, 6),
+        suite.write(SuiteTree::kWork, witnessFileName(secondHome_.defData.stationCode, 6),
                     witnessRecord(secondHome_.witness));
         secondHome_.writeExtractionLogLayout();
         writeSorterTrack(secondHome_.folder(SuiteTree::kPatterns));
@@ -82,7 +81,7 @@ protected:
     }
 
     static std::string date(int day, const std::string& pattern) {
-        char text[16];
+        char text[32];
         if (pattern == "AAAA-MM-GG") {
             std::snprintf(text, sizeof text, "2024-03-%.2d", day);
         } else {
@@ -122,6 +121,45 @@ protected:
         first = runOne(a.station, a.range);
         other.join();
         return {first, second};
+    }
+
+    // Rounds of two disjoint ranges, one from each workstation at once:
+    // both succeed, with two blocks of their own each round.
+    void extractDisjointRangesTogether(int rounds) {
+        insertDays(4 * rounds);
+        for (int round = 0; round < rounds; ++round) {
+            const int day = 4 * round + 1;
+            const auto [first, second] =
+                runTogether({first_, range(day, day + 1)}, {second_, range(day + 2, day + 3)});
+            EXPECT_EQ(first.status, 0) << first.err;
+            EXPECT_EQ(second.status, 0) << second.err;
+            met_ += first.err.find("La postazione ABC06") != std::string::npos ||
+                    second.err.find("La postazione ABC05") != std::string::npos;
+        }
+        // How often the two met shows whether the race was run at all.
+        RecordProperty("rounds_in_which_they_met", met_);
+        std::printf("rounds in which the workstations met: %d of %d\n", met_, rounds);
+        expectBlocksAgree(2 * rounds);
+    }
+
+    // Rounds of the same dates from both at once: one is refused before its
+    // pockets change, or (when the first was done before the second began)
+    // the second extracts the same block again; never two blocks of a range.
+    void extractTheSameRangeTogether(int rounds) {
+        insertDays(2);
+        for (int round = 0; round < rounds; ++round) {
+            const auto [first, second] = runTogether({first_, range(1, 2)}, {second_, range(1, 2)});
+            EXPECT_TRUE(first.status == 0 || second.status == 0) << first.err << second.err;
+            for (const Run& run : {first, second}) {
+                if (run.status != 0) {
+                    EXPECT_NE(run.err.find("sta estraendo il blocco 1, date di carico dal "
+                                           "01/03/2024 al 02/03/2024"),
+                              std::string::npos)
+                        << run.err;
+                }
+            }
+        }
+        expectBlocksAgree(1);
     }
 
     // The blocks logged are the flow files in the job folder, one to one:
@@ -167,6 +205,9 @@ protected:
 private:
     SuiteTree secondHome_;
     TempDir outputs_;
+
+protected:
+    int met_ = 0;  // rounds in which one was told of the other, for a reader
 
 protected:
     const Station first_{&suite, "ABC05"};

@@ -5,12 +5,6 @@
 // file, its log row and the batch stamped on its documents agree.
 #include <gtest/gtest.h>
 
-#include <barrier>
-#include <cstdlib>
-#include <map>
-#include <set>
-#include <thread>
-
 #include "batch/SharedVault.h"
 
 namespace {
@@ -18,36 +12,11 @@ namespace {
 class VaultConnectionSharedTest : public SharedVaultTest {};
 
 TEST_F(VaultConnectionSharedTest, TwoWorkstationsExtractingAtOnceNeverShareABlock) {
-    insertDays(12);
-    for (int round = 0; round < 3; ++round) {
-        const int day = 4 * round + 1;
-        const auto [first, second] =
-            runTogether({first_, range(day, day + 1)}, {second_, range(day + 2, day + 3)});
-        EXPECT_EQ(first.status, 0) << first.err;
-        EXPECT_EQ(second.status, 0) << second.err;
-    }
-    expectBlocksAgree(6);
+    extractDisjointRangesTogether(3);
 }
 
-// The same dates from both at once: one is refused before its pockets
-// change, or (when the first was done before the second began) the second
-// extracts the same block again; never two blocks of one range.
 TEST_F(VaultConnectionSharedTest, TwoWorkstationsOnTheSameDatesNeverMakeTwoBlocks) {
-    insertDays(4);
-    for (int round = 0; round < 3; ++round) {
-        const auto [first, second] =
-            runTogether({first_, range(1, 2)}, {second_, range(1, 2)});
-        EXPECT_TRUE(first.status == 0 || second.status == 0) << first.err << second.err;
-        for (const Run& run : {first, second}) {
-            if (run.status != 0) {
-                EXPECT_NE(run.err.find("sta estraendo il blocco 1, date di carico dal 01/03/2024 "
-                                       "al 02/03/2024"),
-                          std::string::npos)
-                    << run.err;
-            }
-        }
-    }
-    expectBlocksAgree(1);
+    extractTheSameRangeTogether(3);
 }
 
 // Another workstation's claim on the dates: refused, told which workstation
@@ -56,7 +25,8 @@ TEST_F(VaultConnectionSharedTest, TwoWorkstationsOnTheSameDatesNeverMakeTwoBlock
 TEST_F(VaultConnectionSharedTest, ARangeClaimedElsewhereIsRefusedUntilTheClaimLapses) {
     insertDays(4);
     ASSERT_EQ(runOne(first_, range(1, 1)).status, 0);  // the tables exist from here on
-    db.exec("UPDATE " + std::string(kDocTable) + " SET T1=7, T2=7, T3=7, T4=7");
+    db.exec("UPDATE " + std::string(kDocTable) +
+            " SET T1=7, T2=7, T3=7, T4=7 WHERE Data_Carico > '2024-03-01'");
     db.exec(
         "INSERT INTO OrvaxClaims VALUES (2, 'EFFETTI01_CA_240531_GUI_DOC', 'CA', '2024-03-02', "
         "'2024-03-03', 'XYZ09 (altro-pc)', UTC_TIMESTAMP(), UTC_TIMESTAMP())");
@@ -66,7 +36,8 @@ TEST_F(VaultConnectionSharedTest, ARangeClaimedElsewhereIsRefusedUntilTheClaimLa
                                "2, date di carico dal 02/03/2024 al 03/03/2024"),
               std::string::npos)
         << refused.err;
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM " + std::string(kDocTable) + " WHERE T1 <> 7"),
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM " + std::string(kDocTable) +
+                        " WHERE T1 <> 7 AND Data_Carico > '2024-03-01'"),
               "0");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "1");
 
