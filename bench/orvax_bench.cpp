@@ -7,14 +7,19 @@
 // memory of the process. In the same run it times the document-by-document
 // assignment (one UPDATE per document, each committed) on a table of its
 // own, checks that both give the same pockets there, and compares the rates.
+// With a cluster, it then times the same job on a three-node Galera cluster
+// (its node 1) and sets the whole job's time beside the single server's.
 //
 //   orvax_bench [--server FILE] [--sizes N,N,...] [--baseline N] [--work DIR]
+//               [--cluster FILE] [--cluster-sizes N,N,...]
 //
 // FILE is the server file tests/server/start.sh writes (default: the
 // variable ORVAX_TEST_SERVER); sizes default to 10000,100000 (the variable
 // ORVAX_BENCH_SIZES too, e.g. 1000000); the baseline to 10000 documents;
-// DIR, where the flow files go, to a fresh folder under /tmp. `./vault bench`
-// starts a server, runs this and stops the server.
+// DIR, where the flow files go, to a fresh folder under /tmp. The cluster's
+// FILE is node 1's (tests/server/cluster-start.sh), its sizes default to
+// 100000. `./vault bench` starts a server and a cluster, runs this and stops
+// them.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,6 +39,7 @@
 #include "db/KroMy_DBUtils.h"
 #include "db/KroQueryBase.h"
 #include "db/KroTableCatalog.h"
+#include "flows/BlockClaims.h"
 #include "flows/DocumentRange.h"
 #include "flows/FlowListener.h"
 #include "flows/PocketAssignment.h"
@@ -78,6 +84,8 @@ struct Options {
     std::vector<int> sizes = {10000, 100000};
     int baseline = 10000;
     std::string work;
+    std::string clusterFile;
+    std::vector<int> clusterSizes = {100000};
 };
 
 struct Server {
@@ -155,6 +163,10 @@ Options parseOptions(int argc, char** argv) {
             options.baseline = std::stoi(value);
         } else if (name == "--work") {
             options.work = value;
+        } else if (name == "--cluster") {
+            options.clusterFile = value;
+        } else if (name == "--cluster-sizes") {
+            options.clusterSizes = parseSizes(value);
         } else {
             throw std::runtime_error("unknown option " + name);
         }
@@ -304,25 +316,39 @@ DocumentRange wholeRange(const std::string& table) {
     return DocumentRange(table, kTypeCode, loadDate(0), loadDate(kLoadDays - 1));
 }
 
-// The job of the pocket step and the writing step over the whole range.
-double runJob(Vault& vault, const Options& options, int size) {
+struct JobFigures {
+    double assignmentRate = 0;  // documents per second
+    double wholeSeconds = 0;
+};
+
+// The job of the pocket step and the writing step over the whole range, the
+// block claimed first as a workstation does.
+JobFigures runJob(Vault& vault, const Options& options, int size) {
     const std::string table = "DOC_" + std::to_string(size);
     std::printf("%10d  generating the document table...\n", size);
     std::fflush(stdout);
     const Clock::time_point generation = Clock::now();
     vault.fill(table, size);
     vault.run("TRUNCATE TABLE Orvax");
+    vault.run("TRUNCATE TABLE OrvaxClaims");
     vault.settle();
     std::printf("%10d  (generated in %.1f s, server settled)\n", size, seconds(generation));
 
     Gateway gateway(vault.cnsPath());
     Listener listener;
     PocketAssignment pockets(gateway.db(), listener);
+    BlockClaims claims(gateway.db(), listener, "BENCH");
     RecalledItemsWriter writer(gateway.db(), listener);
+    writer.setClaims(&claims);
     const DocumentRange range = wholeRange(table);
 
     const Clock::time_point job = Clock::now();
     Clock::time_point start = job;
+    if (claims.claim(range, 1).block != 1) {
+        throw std::runtime_error("block 1 not claimed");
+    }
+    const Phase claiming{"block claimed", seconds(start), 0};
+    start = Clock::now();
     DocumentCounts counts;
     pockets.fillSerials(table);
     if (!pockets.countDocuments(range, counts)) {
@@ -362,7 +388,7 @@ double runJob(Vault& vault, const Options& options, int size) {
     const Phase log{"  of which: block logged, batch set",
                     between(marks["done"], marks["Scarico terminato"]), written.records};
 
-    for (const Phase& phase : {counting, assignment, writing, query, file, log, whole}) {
+    for (const Phase& phase : {claiming, counting, assignment, writing, query, file, log, whole}) {
         printPhase(size, phase);
     }
     const auto flowSize = fs::file_size(flow);
@@ -377,7 +403,7 @@ double runJob(Vault& vault, const Options& options, int size) {
         vault.scalar("SELECT COUNT(*) FROM " + table + " WHERE Lotto_Pres=1").c_str());
     fs::remove(flow);
     vault.run("DROP TABLE " + table);
-    return assignment.seconds > 0 ? assignment.documents / assignment.seconds : 0;
+    return {assignment.seconds > 0 ? assignment.documents / assignment.seconds : 0, whole.seconds};
 }
 
 // The document-by-document assignment on its own table; its rate.
@@ -424,9 +450,29 @@ void createExtractionLog(Vault& vault, const Options& options) {
     Gateway gateway(vault.cnsPath());
     const std::string layout = options.work + "/Orvax.TBL";
     writeFile(layout, kOrvaxLayout);
-    if (!gateway.db().createTableFromLayout(KroTableCatalog::kExtractionLogTable, layout)) {
+    if (!gateway.db().createTableFromLayout(KroTableCatalog::kExtractionLogTable, layout) ||
+        !BlockClaims::prepareTables(gateway.db())) {
         throw std::runtime_error("cannot create the extraction log");
     }
+}
+
+// The whole job's times on the cluster, by size.
+std::map<int, double> runOnCluster(const Options& options) {
+    const Server server = readServer(options.clusterFile);
+    Vault vault(server, options.work);
+    createExtractionLog(vault, options);
+    std::printf("three-node cluster: node 1 at %s:%d (%s, cluster size %s)\n", server.host.c_str(),
+                server.port, vault.scalar("SELECT VERSION()").c_str(),
+                vault
+                    .scalar("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+                            "VARIABLE_NAME='WSREP_CLUSTER_SIZE'")
+                    .c_str());
+    std::map<int, double> times;
+    for (int size : options.clusterSizes) {
+        times[size] = runJob(vault, options, size).wholeSeconds;
+    }
+    vault.run(std::string("DROP DATABASE ") + kDatabase);
+    return times;
 }
 
 }  // namespace
@@ -446,17 +492,30 @@ int main(int argc, char** argv) {
 
         const double baselineRate = runBaseline(vault, options.baseline);
         std::map<int, double> rates;
+        std::map<int, double> singleTimes;
         for (int size : options.sizes) {
-            rates[size] = runJob(vault, options, size);
+            const JobFigures figures = runJob(vault, options, size);
+            rates[size] = figures.assignmentRate;
+            singleTimes[size] = figures.wholeSeconds;
         }
+        vault.run(std::string("DROP DATABASE ") + kDatabase);
+        const std::map<int, double> clusterTimes =
+            options.clusterFile.empty() ? std::map<int, double>() : runOnCluster(options);
         for (const auto& [size, rate] : rates) {
             std::printf(
                 "assignment at %d documents: %.0f docs/s, %.0f times the baseline's %.0f "
                 "docs/s\n",
                 size, rate, baselineRate > 0 ? rate / baselineRate : 0.0, baselineRate);
         }
+        for (const auto& [size, time] : clusterTimes) {
+            const auto single = singleTimes.find(size);
+            std::printf("whole job at %d documents: %.2f s on the three-node cluster", size, time);
+            if (single != singleTimes.end()) {
+                std::printf(", %.2f s on the single server", single->second);
+            }
+            std::printf("\n");
+        }
         std::printf("peak resident memory of the process: %.1f MB\n", peakResidentMegabytes());
-        vault.run(std::string("DROP DATABASE ") + kDatabase);
         fs::remove_all(options.work);
         return 0;
     } catch (const std::exception& error) {
