@@ -1,6 +1,6 @@
 #include "db/KroTransaction.h"
 
-#include <cstdint>
+#include <random>
 
 #include "db/KroDBUtils.h"
 #include "db/KroQueryBase.h"
@@ -29,9 +29,14 @@ bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
             !dbUtils_.connected()) {
             return false;
         }
-        const int spread = static_cast<int>(reinterpret_cast<uintptr_t>(this) >> 4) % 17;
-        env_->sleepForMilliseconds(kFirstPauseMilliseconds * attempts_ + spread * attempts_);
+        env_->sleepForMilliseconds(pauseBefore(attempts_ + 1));
     }
+}
+
+int KroTransaction::pauseBefore(int attempt) {
+    static thread_local std::minstd_rand spread(std::random_device{}());
+    return (kFirstPauseMilliseconds + static_cast<int>(spread() % kFirstPauseMilliseconds)) *
+           (attempt - 1);
 }
 
 bool KroTransaction::attempt(const std::function<bool(KroTransaction&)>& body) {

@@ -58,6 +58,10 @@ public:
 private:
     bool statement(const std::string& sql, int mode);
     bool attempt(const std::function<bool(KroTransaction&)>& body);
+    // Milliseconds to wait before an attempt: longer each time, and
+    // different from one workstation to another so that two in conflict do
+    // not meet again.
+    static int pauseBefore(int attempt);
     void rollback();
 
     KroDBUtils& dbUtils_;
