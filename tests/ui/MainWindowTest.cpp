@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -351,6 +353,21 @@ TEST_F(MainWindowTest, TheWindowTakesInputExactlyWhileTheConnectActionIsEnabled)
     EXPECT_TRUE(window.centralWidget()->isEnabled());
     EXPECT_TRUE(get<QToolButton>("Control1")->isEnabled());
     EXPECT_EQ(get<QToolButton>("Control1")->text(), QStringLiteral("Segui il giallo..."));
+}
+
+// Captions that need more room than the window has (a desktop with wide
+// fonts, a long text set later) widen the window; none is squeezed.
+TEST_F(MainWindowTest, CaptionsTooWideForTheWindowWidenItInsteadOfBeingCut) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settleLayouts();
+    EXPECT_EQ(cutCaptions(&window), QStringList());
+    const QString wide = QStringLiteral("Flusso di selezione dei richiamati ").repeated(4);
+    get<QLabel>("tbPraticheCountCaption")->setText(wide);
+    get<QAbstractButton>("RadioButton2")->setText(wide);
+    settleLayouts();
+    EXPECT_EQ(cutCaptions(&window), QStringList());
+    EXPECT_GT(window.width(), MainWindow::kClientWidth);
 }
 
 TEST_F(MainWindowTest, UnknownNamesFindNothing) {
