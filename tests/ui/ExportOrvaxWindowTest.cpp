@@ -22,8 +22,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <clocale>
 
 #include "app/TfrmOutput.h"
+#include "db/KroTableCatalog.h"
 #include "support/DocumentTable.h"
 #include "support/SorterTrack.h"
 #include "support/SuiteTree.h"
@@ -437,6 +439,22 @@ TEST_F(ExportOrvaxWindow, TheCopyFolderPanelFollowsTheBox) {
     program.view().setChecked("chkCopyPath", false);
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(boxes.shown, QStringList());
+}
+
+// On a desktop with a decimal comma the program still writes its numbers
+// (the report's amounts) with the point, as the batch runner does.
+TEST_F(ExportOrvaxWindow, TheDesktopsLocaleDoesNotChangeTheProgramsNumbers) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "it_IT.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no Italian locale on this machine";
+    }
+    EXPECT_EQ(KroTableCatalog::fill("%.2f", 1.5), "1,50");  // as the desktop writes it
+    {
+        MessageBoxes boxes;
+        OutputProgram program(suite.home(), &env);
+        EXPECT_EQ(KroTableCatalog::fill("%.2f", 1.5), "1.50");
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(ExportOrvaxWindow, ClosingTheWindowEndsTheWorkAndSavesTheSettings) {
