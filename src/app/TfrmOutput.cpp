@@ -645,6 +645,8 @@ void TfrmOutput::LoadSettings() {
     if (!path.empty()) {
         ProgramSettings(view_, env_).load(path);
     }
+    // The file may have checked chkCopyPath: its folder panel follows.
+    chkCopyPathClick();
 }
 
 void TfrmOutput::SaveSettings() {

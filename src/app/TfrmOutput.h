@@ -101,7 +101,8 @@ public:
     void ShowServerState(bool on);
     bool PrepareTables();
 
-    // The program settings file.
+    // The program settings file. Loading also shows or hides pnlCopyPath
+    // after the chkCopyPath it read.
     void LoadSettings();
     void SaveSettings();
 
@@ -122,6 +123,8 @@ public:
     // (RadioButton1..3); any other sender is ignored.
     void RadioButtonClick(std::string_view sender);
     void act03_BrowseExecute();
+    // pnlCopyPath shown exactly while chkCopyPath is checked; run whenever
+    // the box changes, whatever changed it.
     void chkCopyPathClick();
     void spbCopyPathClick();
     // grid: the name of the grid entered (dbgDateCarico, dbgOrvax).

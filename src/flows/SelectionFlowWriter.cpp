@@ -20,6 +20,8 @@ using Catalog = KroTableCatalog;
 
 constexpr int kUtility = -1;
 constexpr const char* kWriteError = "ERRORE DURANTE LA SCRITTURA DELL'USCITA";
+// The layout's text when no record is active (KroTrack::activeRecord).
+constexpr const char* kNoActiveRecord = "Nessun record attivo: operazione non valida";
 constexpr const char* kSqlDate = "AAAA-MM-GG";
 constexpr const char* kNoRecalledTable =
     "La tabella dei Richiamati (Caveau_RR_VER) non è nel database\r\nLa selezione mette i "
@@ -159,11 +161,15 @@ bool SelectionFlowWriter::writeRows(KroTrack& track, MySqlDataSet& rows, int poc
 bool SelectionFlowWriter::writeRecord(KroTrack& track, MySqlDataSet& rows, int pocket,
                                       bool recalled, std::string& problem) {
     try {
-        if (!track.selectByName(kRecordName)) {
-            problem = Catalog::fill("Il tracciato non ha il record %s", kRecordName);
+        // A layout without the record leaves none active: activeRecord()
+        // throws the layout's own text, as for the recalled-items flow.
+        const bool selected = track.selectByName(kRecordName);
+        KroRecord& record = track.activeRecord();
+        if (!selected) {
+            // Another type left active is not a SORTER record: the same text.
+            problem = kNoActiveRecord;
             return false;
         }
-        KroRecord& record = track.activeRecord();
         if (pocket == 0) {
             pocket = static_cast<int>(rows.fieldByName("T1").asInteger());
         }

@@ -26,14 +26,31 @@ QLineEdit* addBox(QGridLayout* grid, QWidget* page, int row, int column, QLineEd
     return box;
 }
 
+// The flow labels change with the flow chosen; they span enough columns that
+// their longest captions never widen the columns of the boxes below.
 void addFlowLabels(QGridLayout* grid, QWidget* page) {
     QLabel* mode = ui::makeLabel(page, "lblCavMode", QStringLiteral("Modalità caveau"));
     QFont bold = mode->font();
     bold.setBold(true);
     mode->setFont(bold);
-    grid->addWidget(mode, 0, 0, 1, 2);
-    grid->addWidget(ui::makeLabel(page, "lblDocSel", QStringLiteral("Doc. in Selezione")), 0, 2, 1,
-                    3);
+    grid->addWidget(mode, 0, 0, 1, 3);
+    grid->addWidget(ui::makeLabel(page, "lblDocSel", QStringLiteral("Doc. in Selezione")), 0, 3, 1,
+                    2);
+}
+
+// "Da programma" beside the pockets it is about, over the columns of the
+// boxes on its right: shown, it takes no width from the captions.
+void addPocketsChoice(QGridLayout* grid, QWidget* page) {
+    QFrame* panel = ui::makePanel(page, "Panel6");
+    panel->setFrameStyle(QFrame::NoFrame);
+    panel->setEnabled(false);
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    QCheckBox* assign =
+        ui::makeCheckBox(panel, "chkAssTasche", QStringLiteral("Da programma"), false);
+    assign->hide();
+    panelLayout->addWidget(assign);
+    grid->addWidget(panel, 2, 3, 1, 2);
 }
 
 void addRangeAndCounts(QGridLayout* grid, QWidget* page) {
@@ -43,7 +60,8 @@ void addRangeAndCounts(QGridLayout* grid, QWidget* page) {
            kBoxWidth);
     addBox(grid, page, 2, 0, ui::makeReadOnlyEdit(page, "tbBlockNo"),
            QStringLiteral("Num.Blocco attuale"), kBoxWidth);
-    grid->addWidget(ui::makeLabel(page, "lblPkts", QStringLiteral("Tasche:")), 2, 2, 1, 2);
+    grid->addWidget(ui::makeLabel(page, "lblPkts", QStringLiteral("Tasche:")), 2, 2);
+    addPocketsChoice(grid, page);
     addBox(grid, page, 3, 0, ui::makeReadOnlyEdit(page, "tbPraticheCount"),
            QStringLiteral("Pratiche da estrarre"), kBoxWidth);
     addBox(grid, page, 3, 2, ui::makeReadOnlyEdit(page, "tbAgg"),
@@ -66,17 +84,6 @@ void addOutputFile(QGridLayout* grid, QWidget* page) {
     extension->setFixedWidth(kBoxWidth);
     grid->addWidget(ui::makeCaption(page, extension, QStringLiteral("Estensione")), 4, 2);
     grid->addWidget(extension, 4, 3);
-
-    QFrame* panel = ui::makePanel(page, "Panel6");
-    panel->setFrameStyle(QFrame::NoFrame);
-    panel->setEnabled(false);
-    auto* panelLayout = new QHBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    QCheckBox* assign =
-        ui::makeCheckBox(panel, "chkAssTasche", QStringLiteral("Da programma"), false);
-    assign->hide();
-    panelLayout->addWidget(assign);
-    grid->addWidget(panel, 4, 4);
 
     QLineEdit* file = ui::makeReadOnlyEdit(page, "tbDstFile");
     grid->addWidget(ui::makeCaption(page, file, QStringLiteral("File di scarico")), 5, 0);

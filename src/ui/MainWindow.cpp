@@ -41,6 +41,9 @@ constexpr ActionDefinition kActions[] = {
 
 constexpr int kStepColumnWidth = 220;
 constexpr int kProgressWidth = 180;
+constexpr int kMargin = 6;
+constexpr int kBottomMargin = 2;
+constexpr int kSpacing = 6;
 
 }  // namespace
 
@@ -55,8 +58,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     saveDialog->setObjectName(QStringLiteral("SaveDialog"));
     saveDialog->setAcceptMode(QFileDialog::AcceptSave);
 
+    // The minimum size comes from the layout (see createCentralArea), so it
+    // is known before the size is given.
+    layout()->activate();
     resize(kClientWidth, kClientHeight);
-    setMinimumWidth(kMinimumWidth);
     centreOnScreen();
 }
 
@@ -95,17 +100,22 @@ QWidget* MainWindow::createCentralArea() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("pnlClient"));
     auto* layout = new QGridLayout(area);
-    layout->setContentsMargins(6, 6, 6, 2);
-    layout->setSpacing(6);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kBottomMargin);
+    layout->setSpacing(kSpacing);
 
     QObject* list = findChild<QObject*>(QStringLiteral("alMain"));
-    QWidget* steps = StepPanelsBuilder::build(area, list);
-    steps->setFixedWidth(kStepColumnWidth);
     layout->addWidget(JobBarBuilder::build(area, list), 0, 0, 1, 2);
-    layout->addWidget(steps, 1, 0);
+    layout->addWidget(StepPanelsBuilder::build(area, list), 1, 0);
     layout->addWidget(createPageControl(area), 1, 1);
-    layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
+    // The step column is kStepColumnWidth wide, or as wide as its captions
+    // need; the pages take the rest. The window's minimum width is
+    // kMinimumWidth, or what the captions need when that is more: it is the
+    // layout's, never set over it, as a window held narrower than its layout
+    // squeezes the captions.
+    layout->setColumnMinimumWidth(0, kStepColumnWidth);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnMinimumWidth(1, kMinimumWidth - kStepColumnWidth - 2 * kMargin - kSpacing);
 
     QAction* connect = actions_.front();
     QObject::connect(connect, &QAction::enabledChanged, area, &QWidget::setEnabled);

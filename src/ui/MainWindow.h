@@ -33,6 +33,10 @@
 // The window handles no keys and no close: whoever needs every key first
 // (Ctrl+Alt+Z) or the close installs an event filter.
 //
+// Size: 802 x 499 at first, at least 800 wide. Every caption shows whole:
+// the minimum size is the layout's, so a desktop whose fonts need more room
+// gets a larger window rather than cut captions.
+//
 // Bindings the window itself defines: the speed buttons show their actions
 // (StepPanelsBuilder), spbEnd2 triggers act0End, and the window's central
 // area is enabled exactly while act01_Connect is, so that switching the step

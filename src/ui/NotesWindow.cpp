@@ -1,6 +1,7 @@
 #include "ui/NotesWindow.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -17,11 +18,11 @@ void centre(QWidget* window) {
     }
 }
 
+// The platform's own fixed-pitch font: a family asked for by name falls back,
+// on a desktop without it, to whatever the font configuration offers, which
+// need not be fixed-pitch.
 QFont fixedPitchFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    return font;
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/OutputProgram.h"
 
+#include <clocale>
+
 #include "app/TfrmOutput.h"
 #include "ui/MainWindow.h"
 #include "ui/OutputWindowBinding.h"
@@ -11,6 +13,10 @@ OutputProgram::OutputProgram(const std::string& home, Env* env)
       controller_(std::make_unique<TfrmOutput>(*view_, home, env)),
       binding_(
           std::make_unique<OutputWindowBinding>(window_.get(), view_.get(), controller_.get())) {
+    // The application object takes the desktop's locale for the C library
+    // too; the program's numbers (the remittance report's amounts) are
+    // written as the suite's other programs and the batch runner write them.
+    std::setlocale(LC_NUMERIC, "C");
     binding_->run([this] { controller_->FormCreate(); });
 }
 

@@ -8,7 +8,9 @@
 //   QApplication::exec();          // until the controller ends the program
 //   program.finish();              // FormDestroy (the destructor does it too)
 //
-// The executable ExportOrvax and the window's tests both run it.
+// The executable ExportOrvax and the window's tests both run it. Making one
+// puts the C library's numbers back to the "C" locale, which the
+// application object set from the desktop.
 #pragma once
 
 #include <memory>

@@ -27,8 +27,8 @@ OutputWindowBinding::OutputWindowBinding(MainWindow* window, QtOutputView* view,
     for (const char* button : {"RadioButton1", "RadioButton2", "RadioButton3"}) {
         connectClick(button, [this, button] { controller_->RadioButtonClick(button); });
     }
-    connectClick("chkStdFile", [this] { controller_->chkStdFileClick(); });
-    connectClick("chkCopyPath", [this] { controller_->chkCopyPathClick(); });
+    connectToggle("chkStdFile", [this] { controller_->chkStdFileClick(); });
+    connectToggle("chkCopyPath", [this] { controller_->chkCopyPathClick(); });
     connectClick("spbCopyPath", [this] { controller_->spbCopyPathClick(); });
     connectClick("spbInfo", [this] { InfoBoxDialog::showForMainWindow(window_, view_); });
 
@@ -55,6 +55,14 @@ void OutputWindowBinding::connectClick(const char* name, const std::function<voi
         return;
     }
     connect(button, &QAbstractButton::clicked, this, [this, handler] { run(handler); });
+}
+
+void OutputWindowBinding::connectToggle(const char* name, const std::function<void()>& handler) {
+    auto* box = qobject_cast<QAbstractButton*>(window_->element(QLatin1String(name)));
+    if (box == nullptr) {
+        return;
+    }
+    connect(box, &QAbstractButton::toggled, this, [this, handler] { run(handler); });
 }
 
 void OutputWindowBinding::run(const std::function<void()>& handler) {

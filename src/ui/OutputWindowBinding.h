@@ -8,9 +8,11 @@
 //   act06Unload and act0End run act01_ConnectExecute, act03_BrowseExecute,
 //   act03AssTasExecute, act05VerifyExecute, act06UnloadExecute and
 //   act0EndExecute (the speed buttons trigger their actions);
-// - RadioButton1..3 run RadioButtonClick; chkStdFile, chkCopyPath and
-//   spbCopyPath run their ...Click handlers; spbInfo shows the information
-//   box;
+// - RadioButton1..3 run RadioButtonClick; spbCopyPath runs
+//   spbCopyPathClick; chkStdFile and chkCopyPath run their ...Click handlers
+//   whenever their state changes (a click, the keyboard or the program
+//   setting it), as the window library's check boxes do; spbInfo shows the
+//   information box;
 // - leaving tbDataIn or tbDataOut runs tbDataExit, entering dbgDateCarico or
 //   dbgOrvax runs dbgGridEnter;
 // - the window sees every key first: a key pressed with Ctrl and Alt goes to
@@ -55,6 +57,7 @@ protected:
 private:
     void connectAction(const char* name, const std::function<void()>& handler);
     void connectClick(const char* name, const std::function<void()>& handler);
+    void connectToggle(const char* name, const std::function<void()>& handler);
     void activated();
     bool keyPressed(QEvent* event);
     void focusMoved(QObject* watched, QEvent* event);

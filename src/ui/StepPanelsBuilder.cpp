@@ -11,6 +11,9 @@
 
 namespace {
 
+// Little room beside the controls: the flow group's title needs nearly the
+// whole width of the column.
+constexpr int kPanelSideMargin = 2;
 constexpr int kPanelMargin = 4;
 
 QAction* actionNamed(const QObject* actions, const char* name) {
@@ -22,7 +25,7 @@ QFrame* addPanel(QWidget* column, int number, QWidget* control) {
         ui::makePanel(column, QStringLiteral("pnlStato%1").arg(number).toLatin1().constData());
     ui::setPanelColour(panel, panel->palette().color(QPalette::Light));
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+    layout->setContentsMargins(kPanelSideMargin, kPanelMargin, kPanelSideMargin, kPanelMargin);
     control->setParent(panel);
     layout->addWidget(control);
     column->layout()->addWidget(panel);

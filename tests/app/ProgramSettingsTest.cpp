@@ -79,6 +79,8 @@ TEST_P(SettingsLineTest, ReadsAsTheFileSays) {
     EXPECT_EQ(position("udFirst"), c.first);
     EXPECT_EQ(position("udLast"), c.last);
     EXPECT_EQ(view.element("chkCopyPath").checked, c.copy);
+    // The folder's panel shows what the box says.
+    EXPECT_EQ(view.element("pnlCopyPath").visible, c.copy);
     EXPECT_EQ(narrow(view.element("tbCopyPath").text), c.folder);
     EXPECT_TRUE(view.shown.empty());
 }
@@ -124,6 +126,20 @@ TEST_F(SettingsTest, ALongFolderIsCutToTheLineAndComesBackShortened) {
     TfrmOutput again(next, suite.home(), &env);
     again.FormCreate();
     EXPECT_EQ(narrow(next.element("tbCopyPath").text), folder.substr(0, 76));
+}
+
+// Loading again (as recalling the settings would) takes the panel along
+// both ways, as the box changes.
+TEST_F(SettingsTest, TheCopyFolderPanelFollowsEveryLoading) {
+    startWith("CPY=1\r\nPTH=/srv/sorter\r\n");
+    EXPECT_TRUE(view.element("pnlCopyPath").visible);
+    suite.write(SuiteTree::kAuxiliary, "ExportOrvax-EFFETTI01_CA.PRS", "CPY=0\r\n");
+    controller->LoadSettings();
+    EXPECT_FALSE(view.element("chkCopyPath").checked);
+    EXPECT_FALSE(view.element("pnlCopyPath").visible);
+    suite.write(SuiteTree::kAuxiliary, "ExportOrvax-EFFETTI01_CA.PRS", "CPY=5\r\n");
+    controller->LoadSettings();
+    EXPECT_TRUE(view.element("pnlCopyPath").visible);
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithErrore) {

@@ -83,12 +83,19 @@ protected:
         }
     }
 
-    SelectionFlowWriter::Result write(const SorterTrackFields& layout = SorterTrackFields()) {
+    // onlyTypeActive: the layout's single record type is made active first,
+    // as emptying the track's buffer does.
+    SelectionFlowWriter::Result write(const SorterTrackFields& layout = SorterTrackFields(),
+                                      bool onlyTypeActive = false) {
         KroTrack track;
         EXPECT_TRUE(track.load(writeSorterTrack(dir.path(), layout)));
         track.setMode(KroFile::kCreate);
         track.setFileName(flowPath);
         EXPECT_NO_THROW(track.openOrThrow(true));
+        if (onlyTypeActive) {
+            track.clearBuffer();
+            EXPECT_EQ(track.activeType(), 0);
+        }
         return SelectionFlowWriter(gateway, listener, job).write(track);
     }
 
@@ -236,18 +243,26 @@ TEST_F(SelectionFlowWriterTest, WithoutTheRecalledTableTheGuideIsWrittenAlone) {
 }
 
 TEST_F(SelectionFlowWriterTest, AFailedRunLeavesNoFile) {
+    enum class Layout { kWhole, kWithoutT4, kWithoutSorter, kOtherRecordActive };
     struct Case {
         const char* what;
         std::string jobName;
         const char* change;  // run on the database first
-        bool layoutHasT4;
+        Layout layout;
+        const char* layoutText;  // the layout's own text shown, if any
     };
     const Case cases[] = {
-        {"no guide table", "NOJOB", nullptr, true},
-        {"a job name that is no table name", "JOB;X", nullptr, true},
+        {"no guide table", "NOJOB", nullptr, Layout::kWhole, nullptr},
+        {"a job name that is no table name", "JOB;X", nullptr, Layout::kWhole, nullptr},
         {"the due dates cannot be read", "JOB",
-         "ALTER TABLE JOB_240531_GUI_DOC RENAME COLUMN SCADENZA TO Due", true},
-        {"a layout without SRT_T4", "JOB", nullptr, false},
+         "ALTER TABLE JOB_240531_GUI_DOC RENAME COLUMN SCADENZA TO Due", Layout::kWhole, nullptr},
+        {"a layout without SRT_T4", "JOB", nullptr, Layout::kWithoutT4,
+         "Campo SRT_T4 non previsto sul record SORTER"},
+        {"a layout without the SORTER record", "JOB", nullptr, Layout::kWithoutSorter,
+         "Nessun record attivo: operazione non valida"},
+        // Its fields have the SORTER aliases: still no SORTER record is written.
+        {"a layout whose only record, active, is not SORTER", "JOB", nullptr,
+         Layout::kOtherRecordActive, "Nessun record attivo: operazione non valida"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,16 +275,21 @@ TEST_F(SelectionFlowWriterTest, AFailedRunLeavesNoFile) {
         listener = AskingListener();
         box.shown.clear();
         SorterTrackFields layout;
-        if (!c.layoutHasT4) {
+        if (c.layout == Layout::kWithoutT4) {
             layout.fields.erase(layout.fields.begin() + 4);
+        } else if (c.layout != Layout::kWhole) {
+            layout.recordName = "GUIDA";
         }
-        EXPECT_FALSE(write(layout).ok());
+        EXPECT_FALSE(write(layout, c.layout == Layout::kOtherRecordActive).ok());
         // A failed statement's transaction would keep the guide locked.
         EXPECT_FALSE(gateway.inTransaction());
         EXPECT_FALSE(fileExists(flowPath));
         EXPECT_TRUE(monitorHas(SelectionFlowWriter::kAborted));
         // Told once: the gateway's box, or the layout's text.
         EXPECT_EQ(box.shown.size() + listener.errors.size(), 1u);
+        if (c.layoutText != nullptr) {
+            EXPECT_EQ(listener.errors, Texts{c.layoutText});
+        }
         EXPECT_EQ(listener.questions, Texts{});
     }
 }

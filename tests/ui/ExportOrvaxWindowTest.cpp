@@ -22,8 +22,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <clocale>
 
 #include "app/TfrmOutput.h"
+#include "db/KroTableCatalog.h"
 #include "support/DocumentTable.h"
 #include "support/SorterTrack.h"
 #include "support/SuiteTree.h"
@@ -138,6 +140,44 @@ protected:
             "(2, '2024-01-01', '2024-01-14', 2, 3)");
     }
 
+    // What the recalled-items job needs: three documents of three dossiers
+    // loaded on 15/01/2024, the extraction log's layout and the sorter's.
+    void prepareRecalledJob() {
+        db.exec("DROP TABLE " + std::string(kDocTable));
+        db.exec(documentTableStatement(kDocTable));
+        std::vector<Document> documents;
+        for (int prg = 1; prg <= 3; ++prg) {
+            Document d;
+            d.numEffetto = 100 + prg;
+            d.serial = "00000001" + std::to_string(prg) + "0";
+            d.tc = "CA";
+            d.dataCarico = "2024-01-15";
+            d.prg = prg;
+            d.numPratica = "P" + std::to_string(prg);
+            documents.push_back(d);
+        }
+        forEachInsert(kDocTable, documents, 10, [this](const std::string& sql) { db.exec(sql); });
+        suite.writeExtractionLogLayout();
+        writeSorterTrack(suite.folder(SuiteTree::kPatterns));
+    }
+
+    // The operator types the last load date and leaves the box.
+    void typeLastLoadDate(const MainWindow& window) {
+        auto* dateTo = get<QLineEdit>(window, "tbDataOut");
+        dateTo->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(dateTo, QStringLiteral("15/1/24"));
+        get<QLineEdit>(window, "tbDataIn")->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+    // Assigns the pockets, verifies and writes with the step buttons.
+    void runSteps3To5(const MainWindow& window) {
+        for (const char* step : {"Control4", "Control5", "Control6"}) {
+            QTest::mouseClick(get<QToolButton>(window, step), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+    }
+
     TestDatabase users{"QuorvelNet"};
     TestDatabase db;
 };
@@ -231,22 +271,7 @@ TEST_F(ExportOrvaxWindowOnServer, ConnectsFromControl1AndShowsTheJobsTables) {
 // the last load date and leave the box, choose the recalled items, assign
 // the pockets, verify and write; the flow file is in the job folder.
 TEST_F(ExportOrvaxWindowOnServer, RunsTheWholeRecalledItemsJob) {
-    db.exec("DROP TABLE " + std::string(kDocTable));
-    db.exec(documentTableStatement(kDocTable));
-    std::vector<Document> documents;
-    for (int prg = 1; prg <= 3; ++prg) {
-        Document d;
-        d.numEffetto = 100 + prg;
-        d.serial = "00000001" + std::to_string(prg) + "0";
-        d.tc = "CA";
-        d.dataCarico = "2024-01-15";
-        d.prg = prg;
-        d.numPratica = "P" + std::to_string(prg);
-        documents.push_back(d);
-    }
-    forEachInsert(kDocTable, documents, 10, [this](const std::string& sql) { db.exec(sql); });
-    suite.writeExtractionLogLayout();
-    writeSorterTrack(suite.folder(SuiteTree::kPatterns));
+    prepareRecalledJob();
     MessageBoxes boxes;
     OutputProgram program(suite.home(), &env);
     const MainWindow& window = program.window();
@@ -254,20 +279,13 @@ TEST_F(ExportOrvaxWindowOnServer, RunsTheWholeRecalledItemsJob) {
 
     QTest::mouseClick(get<QToolButton>(window, "Control1"), Qt::LeftButton);
     ASSERT_EQ(text(program, "Control1"), QStringLiteral("Server ON"));
-    auto* dateTo = get<QLineEdit>(window, "tbDataOut");
-    dateTo->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(dateTo, QStringLiteral("15/1/24"));
-    get<QLineEdit>(window, "tbDataIn")->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
+    typeLastLoadDate(window);
     EXPECT_EQ(text(program, "tbDataOut"), QStringLiteral("15/01/2024"));
     EXPECT_EQ(text(program, "tbPraticheCount"), QStringLiteral("3"));
 
     QTest::mouseClick(get<QAbstractButton>(window, "RadioButton2"), Qt::LeftButton);
     EXPECT_EQ(yellowStep(window), 3);
-    for (const char* step : {"Control4", "Control5", "Control6"}) {
-        QTest::mouseClick(get<QToolButton>(window, step), Qt::LeftButton);
-        QApplication::processEvents();
-    }
+    runSteps3To5(window);
     EXPECT_EQ(yellowStep(window), 6);
     EXPECT_EQ(boxes.shown, QStringList());
     const QString monitor = get<QPlainTextEdit>(window, "memMonitor")->toPlainText();
@@ -279,6 +297,73 @@ TEST_F(ExportOrvaxWindowOnServer, RunsTheWholeRecalledItemsJob) {
                                    sorterFlowRecord("0000000120", "03", "03", "03", "03") +
                                    sorterFlowRecord("0000000130", "04", "04", "04", "04"));
     saveScreenshot(&program.window(), QStringLiteral("after-whole-job"));
+
+    QTest::mouseClick(get<QToolButton>(window, "spbEnd2"), Qt::LeftButton);
+    EXPECT_EQ(runLoop(), 0);
+    program.finish();
+}
+
+// At the window's default size every caption shows whole in every state the
+// operator meets: before and after connecting, with each flow chosen (the
+// window offers only the recalled items; the other two are chosen through
+// the controller), after a whole job; on every page the window shows, with
+// the sorter's folder panel shown. A screenshot of each state goes to the
+// build tree (captions-<state>.png; the settings page in
+// captions-impostazioni.png).
+TEST_F(ExportOrvaxWindowOnServer, EveryCaptionShowsWholeInEveryState) {
+    prepareRecalledJob();
+    TempDir sorter;
+    suite.write(SuiteTree::kAuxiliary, kSettingsFile, "CPY=1\r\nPTH=" + sorter.path() + "\r\n");
+    MessageBoxes boxes;
+    OutputProgram program(suite.home(), &env);
+    MainWindow& window = program.window();
+    startAndActivate(program);
+    const QSize defaultSize = window.size();
+    auto* pages = get<QTabWidget>(window, "PageControl");
+
+    const auto expectWholeCaptions = [&](const QString& state) {
+        SCOPED_TRACE(state.toStdString());
+        settleLayouts();
+        EXPECT_EQ(window.size(), defaultSize);
+        const int shownPage = pages->currentIndex();
+        for (int page = 0; page < pages->count(); ++page) {
+            if (!pages->isTabVisible(page)) {
+                continue;
+            }
+            pages->setCurrentIndex(page);
+            settleLayouts();
+            EXPECT_EQ(cutCaptions(&window), QStringList()) << pages->tabText(page).toStdString();
+        }
+        pages->setCurrentIndex(shownPage);
+        QApplication::processEvents();
+        saveScreenshot(&window, QStringLiteral("captions-") + state);
+    };
+
+    expectWholeCaptions(QStringLiteral("before-connect"));
+    pages->setCurrentWidget(get<QWidget>(window, "tsImpostazioni"));
+    ASSERT_TRUE(get<QWidget>(window, "pnlCopyPath")->isVisible());
+    saveScreenshot(&window, QStringLiteral("captions-impostazioni"));
+    pages->setCurrentWidget(get<QWidget>(window, "tsPreLoad"));
+
+    QTest::mouseClick(get<QToolButton>(window, "Control1"), Qt::LeftButton);
+    ASSERT_EQ(text(program, "Control1"), QStringLiteral("Server ON"));
+    typeLastLoadDate(window);
+    expectWholeCaptions(QStringLiteral("after-connect"));
+
+    // Each flow's captions stay when another is chosen: the last, the
+    // recalled items, shows the widest combination.
+    program.controller().RadioButtonClick("RadioButton1");
+    expectWholeCaptions(QStringLiteral("flow-0-selection"));
+    program.controller().RadioButtonClick("RadioButton3");
+    expectWholeCaptions(QStringLiteral("flow-2-remittances"));
+    QTest::mouseClick(get<QAbstractButton>(window, "RadioButton2"), Qt::LeftButton);
+    ASSERT_TRUE(get<QWidget>(window, "chkAssTasche")->isVisible());
+    expectWholeCaptions(QStringLiteral("flow-1-recalled-items"));
+
+    runSteps3To5(window);
+    ASSERT_EQ(yellowStep(window), 6);
+    expectWholeCaptions(QStringLiteral("after-whole-job"));
+    EXPECT_EQ(boxes.shown, QStringList());
 
     QTest::mouseClick(get<QToolButton>(window, "spbEnd2"), Qt::LeftButton);
     EXPECT_EQ(runLoop(), 0);
@@ -325,6 +410,51 @@ TEST_F(ExportOrvaxWindow, AFailedStartUpReportsAndEndsAtActivation) {
     program.show();
     EXPECT_EQ(runLoop(), 0);  // the first activation terminates
     EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+// The sorter's folder panel shows what chkCopyPath says, however the box
+// changes: the settings file, a click, the program.
+TEST_F(ExportOrvaxWindow, TheCopyFolderPanelFollowsTheBox) {
+    suite.write(SuiteTree::kAuxiliary, kSettingsFile, "CPY=1\r\nPTH=/srv/sorter\r\n");
+    MessageBoxes boxes;
+    OutputProgram program(suite.home(), &env);
+    const MainWindow& window = program.window();
+    startAndActivate(program);
+    auto* box = get<QAbstractButton>(window, "chkCopyPath");
+    auto* panel = get<QWidget>(window, "pnlCopyPath");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(text(program, "tbCopyPath"), QStringLiteral("/srv/sorter"));
+
+    get<QTabWidget>(window, "PageControl")
+        ->setCurrentWidget(get<QWidget>(window, "tsImpostazioni"));
+    QApplication::processEvents();                                             // the page laid out
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));  // on the box
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(panel->isHidden());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(panel->isHidden());
+    program.view().setChecked("chkCopyPath", false);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(boxes.shown, QStringList());
+}
+
+// On a desktop with a decimal comma the program still writes its numbers
+// (the report's amounts) with the point, as the batch runner does.
+TEST_F(ExportOrvaxWindow, TheDesktopsLocaleDoesNotChangeTheProgramsNumbers) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "it_IT.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no Italian locale on this machine";
+    }
+    EXPECT_EQ(KroTableCatalog::fill("%.2f", 1.5), "1,50");  // as the desktop writes it
+    {
+        MessageBoxes boxes;
+        OutputProgram program(suite.home(), &env);
+        EXPECT_EQ(KroTableCatalog::fill("%.2f", 1.5), "1.50");
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(ExportOrvaxWindow, ClosingTheWindowEndsTheWorkAndSavesTheSettings) {

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -166,8 +171,11 @@ protected:
 TEST_F(MainWindowTest, WindowHasItsFormCaptionClientSizeAndMinimumWidth) {
     EXPECT_EQ(window.objectName(), QStringLiteral("frmOutput"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QuorvelNet - Export Scarico di  Caveau"));
-    EXPECT_EQ(window.size(), QSize(802, 499));
-    EXPECT_EQ(window.minimumWidth(), 800);
+    // As defined, unless the desktop's fonts need more room for the
+    // captions (the window's layout says how much).
+    const int needed = window.layout()->totalMinimumSize().width();
+    EXPECT_EQ(window.size(), QSize(std::max(802, needed), 499));
+    EXPECT_EQ(window.minimumWidth(), std::max(800, needed));
 }
 
 TEST_F(MainWindowTest, EveryDocumentedElementHasItsTypeCaptionHintAndState) {
@@ -351,6 +359,21 @@ TEST_F(MainWindowTest, TheWindowTakesInputExactlyWhileTheConnectActionIsEnabled)
     EXPECT_TRUE(window.centralWidget()->isEnabled());
     EXPECT_TRUE(get<QToolButton>("Control1")->isEnabled());
     EXPECT_EQ(get<QToolButton>("Control1")->text(), QStringLiteral("Segui il giallo..."));
+}
+
+// Captions that need more room than the window has (a desktop with wide
+// fonts, a long text set later) widen the window; none is squeezed.
+TEST_F(MainWindowTest, CaptionsTooWideForTheWindowWidenItInsteadOfBeingCut) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settleLayouts();
+    EXPECT_EQ(cutCaptions(&window), QStringList());
+    const QString wide = QStringLiteral("Flusso di selezione dei richiamati ").repeated(4);
+    get<QLabel>("tbPraticheCountCaption")->setText(wide);
+    get<QAbstractButton>("RadioButton2")->setText(wide);
+    settleLayouts();
+    EXPECT_EQ(cutCaptions(&window), QStringList());
+    EXPECT_GT(window.width(), MainWindow::kClientWidth);
 }
 
 TEST_F(MainWindowTest, UnknownNamesFindNothing) {

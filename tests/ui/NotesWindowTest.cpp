@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 
 #include "support/RecordingMessageBox.h"
@@ -13,6 +15,23 @@
 #include "ui/UiTestSupport.h"
 
 namespace {
+
+// The advances of the font's characters that notes hold: printable ASCII and
+// the Italian accented letters. Fixed-pitch is one advance for all, measured
+// in the font actually drawn: the font's own "fixed pitch" flag depends on
+// how the desktop's font configuration classifies it (a monospaced font with
+// a few wide symbols counts as not fixed).
+QSet<int> advancesOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    QSet<int> advances;
+    for (char16_t c = u' '; c <= u'~'; ++c) {
+        advances.insert(metrics.horizontalAdvance(QChar(c)));
+    }
+    for (QChar c : q(u"àèéìòùÀÈÉÌÒÙ")) {
+        advances.insert(metrics.horizontalAdvance(c));
+    }
+    return advances;
+}
 
 class NotesWindowTest : public testing::Test {
 protected:
@@ -37,7 +56,8 @@ TEST_F(NotesWindowTest, IsAReadOnlyFixedPitchMemoWithBothScrollBars) {
     EXPECT_EQ(window.size(), QSize(582, 349));
     ASSERT_NE(memo(), nullptr);
     EXPECT_TRUE(memo()->isReadOnly());
-    EXPECT_TRUE(QFontInfo(memo()->font()).fixedPitch());
+    EXPECT_EQ(advancesOf(memo()->font()).size(), 1)
+        << QFontInfo(memo()->font()).family().toStdString();
     EXPECT_EQ(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }

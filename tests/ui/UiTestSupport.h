@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -29,3 +30,15 @@ void onNextModal(std::function<void(QWidget*)> step);
 
 // Saves the widget's picture as <build>/screenshots/<name>.png; returns the path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// Lets every pending layout request run, up to the window: a caption that
+// changes reaches the window's layout through one request per level.
+void settleLayouts();
+
+// The captions of the window that do not show whole, one line each
+// ("name \"caption\": why"): every shown label, check box, radio button,
+// button and group box with a caption that is narrower or lower than its
+// caption needs (its size hint; a group box's minimum size hint, which holds
+// its title), or that sticks out of one of its parents. Measured with the
+// fonts the widgets have, so it holds on any desktop.
+QStringList cutCaptions(const QWidget* window);
