@@ -11,7 +11,9 @@
 // file Orvax.TBL of the pattern folder when it is missing, and lists the log
 // in data set 4 (grid dbgOrvax). It answers false when the document table is
 // missing (or its name is not a plain identifier) or the log could not be
-// created; the lists are opened anyway.
+// created; the lists are opened anyway. A look-up of the log that failed
+// (refused, timed out, connection lost) stops it at once: the log is
+// created, and so dropped and made again, only when it was seen not to exist.
 //
 // proposeNextBlock() reads the log just listed: the next block is numbered
 // one more than the rows of the log, and starts the day after the last
@@ -40,7 +42,8 @@ public:
 private:
     bool checkDocumentTable(const std::string& docTable);
     void listLoadDates(const std::string& docTable, bool nameIsUsable);
-    bool ensureExtractionLog(const std::optional<std::string>& patternFolder);
+    // Only for a log seen not to exist.
+    bool createExtractionLog(const std::optional<std::string>& patternFolder);
     void listExtractionLog();
     void proposeFromLastBlock(KroDate& workDate, KroDate& loadDateFrom);
     void proposeFromDocuments(const std::string& docTable, KroDate& loadDateFrom);

@@ -154,6 +154,10 @@ public:
         "SET cav.Lotto_Pres=gui.Lotto_Pres, cav.Data_Pres='%s', cav.Prg1=gui.Prg1, "
         "cav.Prg2=gui.Prg2";
 
+    // The server's fitness, read at connecting (KroServerCheck).
+    static constexpr const char* kServerSettings =
+        "SELECT VERSION() AS Versione, @@lower_case_table_names AS NomiTabelle";
+
     // The gateway's own: table existence, drop, count, whole table.
     static constexpr const char* kShowTables = "SHOW TABLES LIKE '%s'";
     static constexpr const char* kDropTable = "DROP TABLE IF EXISTS %s";
