@@ -73,9 +73,11 @@ public:
     static constexpr const char* kDossierCounts =
         "SELECT Num_Pratica, Count(*) as TotDoc FROM %s WHERE TC='%s' AND Data_Carico between "
         "'%s' AND '%s' GROUP BY Num_Pratica";
+    // One row of aggregates: an ORDER BY on a column would be refused by a
+    // server with ONLY_FULL_GROUP_BY, and orders nothing.
     static constexpr const char* kDossierRange =
         "SELECT MIN(Prg) as StartDoc, MAX(Prg) as EndDoc, count(*) as TotDoc FROM %s WHERE "
-        "TC='%s' AND Data_Carico between '%s' AND '%s' ORDER BY Doc_Prg";
+        "TC='%s' AND Data_Carico between '%s' AND '%s'";
     // The pockets of a range in one statement, the same as walking kPocketRows
     // and moving to the next pocket whenever Prg changes: each (Data_Carico,
     // Condizione, Prg) of the range in that order is a dossier group, the

@@ -64,9 +64,9 @@ TEST_F(StrictServerJobTest, TheSelectionFlowIsWritten) {
     EXPECT_EQ(view.messageTexts(), Texts{});
     EXPECT_EQ(c.stepKeeper()->current(), 6);
     EXPECT_EQ(fileBytes(c.pathManager()->jobPath() + "EFFETTI01_CA_GGG.NST"),
-              sorterFlowRecord("S1001", "02", "00", "00", "00", "0") +
-                  sorterFlowRecord("0000001002", "02", "00", "00", "00", "0") +
-                  sorterFlowRecord("S1003", "03", "00", "00", "00", "0") +
+              sorterFlowRecord("S1001", "02", "00", "00", "00", "2") +
+                  sorterFlowRecord("0000001002", "02", "00", "00", "00", "2") +
+                  sorterFlowRecord("S1003", "03", "00", "00", "00", "2") +
                   sorterFlowRecord("R1", "24", "00", "00", "00"));
 }
 

@@ -150,9 +150,14 @@ TEST_F(TlsServerClientCertificateTest, IsRequiredByTheAccountAndGivenBySslCertAn
 
 // The ordinary test server offers no encryption.
 struct PlainCase {
+    std::string name;
     std::string entries;
     bool connects;
 };
+
+void PrintTo(const PlainCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnencryptedServerTest : public GatewayTest, public testing::WithParamInterface<PlainCase> {};
 
@@ -193,9 +198,11 @@ TEST_F(GatewayTest, AnUnencryptedConnectionSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, UnencryptedServerTest,
-    testing::Values(PlainCase{"SslMode=DISABLED\r\n", true}, PlainCase{"SslMode=PREFERRED\r\n", true},
-                    PlainCase{"SslMode=REQUIRED\r\n", false},
-                    PlainCase{"SslMode=VERIFY_CA\r\nSslCa=$CA\r\n", false},
-                    PlainCase{"SslMode=VERIFY_IDENTITY\r\nSslCa=$CA\r\n", false}));
+    testing::Values(PlainCase{"Disabled", "SslMode=DISABLED\r\n", true},
+                    PlainCase{"Preferred", "SslMode=PREFERRED\r\n", true},
+                    PlainCase{"Required", "SslMode=REQUIRED\r\n", false},
+                    PlainCase{"VerifyCa", "SslMode=VERIFY_CA\r\nSslCa=$CA\r\n", false},
+                    PlainCase{"VerifyIdentity", "SslMode=VERIFY_IDENTITY\r\nSslCa=$CA\r\n", false}),
+    [](const testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
 }  // namespace
