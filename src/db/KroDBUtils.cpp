@@ -175,7 +175,7 @@ KroDBUtils::Lookup KroDBUtils::lookUpTable(const std::string& name) {
     // The name stays a LIKE pattern; only the quotes are made safe.
     const bool ran = run(KroTableCatalog::fill(KroTableCatalog::kShowTables, escapeLiteral(name)),
                          KroQueryBase::kOpen, true, -1, true);
-    const Lookup found = !ran                                ? Lookup::kFailed
+    const Lookup found = !ran                               ? Lookup::kFailed
                          : dataSetAt(-1)->resultCount() > 0 ? Lookup::kPresent
                                                             : Lookup::kAbsent;
     closeUtilityDataSet();

@@ -49,7 +49,8 @@ constexpr TlsModeName kTlsModes[] = {
 std::string trimmedUpper(const std::u16string& value) {
     std::string text = text::toNarrow(value);
     const size_t first = text.find_first_not_of(' ');
-    text = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;

@@ -34,8 +34,8 @@ bool contains(std::string_view text, std::string_view part) {
 
 bool KroServerCheck::run() {
     problem_.clear();
-    const bool ran = dbUtils_.run(KroTableCatalog::kServerSettings, KroQueryBase::kOpen, true, -1,
-                                  true);
+    const bool ran =
+        dbUtils_.run(KroTableCatalog::kServerSettings, KroQueryBase::kOpen, true, -1, true);
     MySqlDataSet* settings = dbUtils_.utilityDataSet();
     if (!ran || settings == nullptr || !settings->active() || settings->eof()) {
         return false;

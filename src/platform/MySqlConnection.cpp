@@ -142,9 +142,9 @@ bool MySqlConnection::serverOffersRequiredTls() {
     if (greeting.offersTls()) {
         return true;
     }
-    return fail(CR_SSL_CONNECTION_ERROR,
-                "Il server " + server_ + " non offre connessioni cifrate, richieste dalla "
-                "stringa di connessione: credenziali non inviate");
+    return fail(CR_SSL_CONNECTION_ERROR, "Il server " + server_ +
+                                             " non offre connessioni cifrate, richieste dalla "
+                                             "stringa di connessione: credenziali non inviate");
 }
 
 bool MySqlConnection::tlsFailed() const {
@@ -287,7 +287,8 @@ bool MySqlConnection::fail() {
 }
 
 bool MySqlConnection::fail(unsigned int code, const std::string& message) {
-    std::string text = message.empty() ? "Errore " + std::to_string(code) + " del database" : message;
+    std::string text =
+        message.empty() ? "Errore " + std::to_string(code) + " del database" : message;
     // Only an open connection can be lost; a refused one keeps its message.
     if (meansServerGone(code) && established_) {
         text = std::string(kServerGone) + "\r\n(" + text + ")";

@@ -138,10 +138,9 @@ bool MySqlGreeting::parse(const std::string& payload) {
         return false;
     }
     serverVersion_ = payload.substr(1, end - 1);
-    const unsigned int capabilities = static_cast<unsigned char>(payload[flags]) |
-                                      static_cast<unsigned int>(
-                                          static_cast<unsigned char>(payload[flags + 1]))
-                                          << 8;
+    const unsigned int capabilities =
+        static_cast<unsigned char>(payload[flags]) |
+        static_cast<unsigned int>(static_cast<unsigned char>(payload[flags + 1])) << 8;
     offersTls_ = (capabilities & kClientSsl) != 0;
     return true;
 }

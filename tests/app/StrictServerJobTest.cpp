@@ -46,8 +46,8 @@ TEST_F(StrictServerJobTest, TheRecalledItemsFlowIsWrittenAndLogged) {
                                           sorterFlowRecord("S1003", "03", "03", "03", "03"));
     EXPECT_EQ(db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Pratiche, Num_Documenti, "
                       "NumPraticaIn, NumPraticaFin FROM Orvax"),
-              (std::vector<TestDatabase::Row>{{"1", "2024-03-01", "2024-03-05", "2", "3", "P10",
-                                               "P11"}}));
+              (std::vector<TestDatabase::Row>{
+                  {"1", "2024-03-01", "2024-03-05", "2", "3", "P10", "P11"}}));
     EXPECT_EQ(db.scalar(std::string("SELECT GROUP_CONCAT(IFNULL(Lotto_Pres, 'N') ORDER BY "
                                     "Num_Effetto) FROM ") +
                         kDocTable),
@@ -77,7 +77,8 @@ TEST_F(StrictServerJobTest, TheRemittanceReportCarriesTheNamesInTheCodePage) {
         "CREATE TABLE CAVEAU_CA_DOC (Serial VARCHAR(10), Lotto_Pres INT, Data_Pres DATE, Prg1 INT, "
         "Prg2 INT)");
     db.exec("INSERT INTO CAVEAU_CA_DOC (Serial) VALUES ('S1001'), ('S1003')");
-    db.exec(std::string("UPDATE ") + kDocTable + " SET Lotto_Pres=3, Prg1=Prg, Prg2=1 WHERE Prg<13");
+    db.exec(std::string("UPDATE ") + kDocTable +
+            " SET Lotto_Pres=3, Prg1=Prg, Prg2=1 WHERE Prg<13");
     TfrmOutput& c = connect();
     c.RadioButtonClick("RadioButton3");
     c.act05VerifyExecute();
@@ -87,7 +88,10 @@ TEST_F(StrictServerJobTest, TheRemittanceReportCarriesTheNamesInTheCodePage) {
     const std::string report = fileBytes(c.pathManager()->jobPath() + "EFFETTI01_CA_REP_152.TXT");
     EXPECT_NE(report.find("Num. Effetti          3\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("30/06/24  CAFF\xC8 PERCH\xC9  \r\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("30/06/24  ?\xD3" "D?  \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("30/06/24  ?\xD3"
+                          "D?  \r\n"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(db.rows("SELECT Serial, Lotto_Pres, Data_Pres FROM CAVEAU_CA_DOC ORDER BY Serial"),
               (std::vector<TestDatabase::Row>{{"S1001", "3", "2024-05-31"},
                                               {"S1003", "3", "2024-05-31"}}));

@@ -62,7 +62,8 @@ protected:
     }
 
     static constexpr const char* kClosedByServer =
-        "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, riavvio "
+        "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, "
+        "riavvio "
         "del server o interruzione della rete): l'operazione non \xE8 stata eseguita.\r\n"
         "Premere il pulsante di connessione per ricollegarsi, poi ripetere l'operazione.";
 };
@@ -100,8 +101,8 @@ TEST_F(VaultConnectionServerTest, AnUnknownSslModeStopsTheConnectStep) {
 // connect button carries on.
 TEST_F(VaultConnectionServerTest, AConnectionClosedWhileIdleIsReportedAndOnePressReconnects) {
     TfrmOutput& c = connect();
-    ASSERT_TRUE(c.dbUtils()->run("SET SESSION wait_timeout=1", KroQueryBase::kExecute, true, -1,
-                                 false));
+    ASSERT_TRUE(
+        c.dbUtils()->run("SET SESSION wait_timeout=1", KroQueryBase::kExecute, true, -1, false));
     waitUntilClosed(connectionId());
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");
@@ -149,8 +150,8 @@ TEST_F(VaultConnectionServerTest, AFailedLookUpOfTheLogStopsWithoutTouchingIt) {
         if (logExists) {
             EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Progr) FROM Orvax"), "1");
         }
-        EXPECT_EQ(tables(), logExists ? "effetti01_ca_240531_gui_doc,orvax"
-                                      : "effetti01_ca_240531_gui_doc");
+        EXPECT_EQ(tables(),
+                  logExists ? "effetti01_ca_240531_gui_doc,orvax" : "effetti01_ca_240531_gui_doc");
         controller.reset();
     }
 }

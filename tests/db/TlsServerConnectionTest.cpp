@@ -29,12 +29,11 @@ class TlsServerConnectionTest : public GatewayTest, public testing::WithParamInt
 protected:
     std::string filled(std::string entries) const {
         const TestServer& server = testServer();
-        const std::pair<const char*, std::string> files[] = {
-            {"$WRONG_CA", server.wrongCa},
-            {"$CA", server.ca},
-            {"$CERT", server.clientCert},
-            {"$KEY", server.clientKey},
-            {"$NONE", dir.file("absent.pem")}};
+        const std::pair<const char*, std::string> files[] = {{"$WRONG_CA", server.wrongCa},
+                                                             {"$CA", server.ca},
+                                                             {"$CERT", server.clientCert},
+                                                             {"$KEY", server.clientKey},
+                                                             {"$NONE", dir.file("absent.pem")}};
         for (const auto& [name, path] : files) {
             for (size_t at = entries.find(name); at != std::string::npos; at = entries.find(name)) {
                 entries.replace(at, std::string(name).size(), path);
@@ -88,8 +87,8 @@ const TlsCase kTlsCases[] = {
     {"VerifyCaLeavesTheNameAlone", "SslMode=VERIFY_CA\r\nSslCa=$CA\r\n", "127.1", true, ""},
     {"VerifyIdentityByAddress", "SslMode=VERIFY_IDENTITY\r\nSslCa=$CA\r\n", "", true, ""},
     {"VerifyIdentityByName", "SslMode=VERIFY_IDENTITY\r\nSslCa=$CA\r\n", "localhost", true, ""},
-    {"AClientCertificate", "SslMode=VERIFY_CA\r\nSslCa=$CA\r\nSslCert=$CERT\r\nSslKey=$KEY\r\n",
-     "", true, ""},
+    {"AClientCertificate", "SslMode=VERIFY_CA\r\nSslCa=$CA\r\nSslCert=$CERT\r\nSslKey=$KEY\r\n", "",
+     true, ""},
     {"DisabledIsRefusedByTheServer", "SslMode=DISABLED\r\n", "", false, "Access denied"},
     {"VerifyCaWithTheWrongCa", "SslMode=VERIFY_CA\r\nSslCa=$WRONG_CA\r\n", "", false,
      "Connessione cifrata con il server 127.0.0.1 non riuscita (SslMode=VERIFY_CA)\r\n"},
@@ -118,15 +117,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, TlsServerConnectionTest, testing::ValuesIn(kTlsC
 class TlsServerClientCertificateTest : public GatewayTest {
 protected:
     TlsServerClientCertificateTest() {
-        db.exec("CREATE USER IF NOT EXISTS 'orvax_x509'@'127.0.0.1' IDENTIFIED BY 'x509-test' "
-                "REQUIRE X509");
+        db.exec(
+            "CREATE USER IF NOT EXISTS 'orvax_x509'@'127.0.0.1' IDENTIFIED BY 'x509-test' "
+            "REQUIRE X509");
         db.exec("GRANT ALL PRIVILEGES ON `" + db.name() + "`.* TO 'orvax_x509'@'127.0.0.1'");
     }
 
     std::string connectAs(const std::string& extra) {
         std::string cns = db.connectionString();
-        const std::string user = "User ID=" + testServer().user + "\r\nPassword=" +
-                                 testServer().password;
+        const std::string user =
+            "User ID=" + testServer().user + "\r\nPassword=" + testServer().password;
         cns.replace(cns.find(user), user.size(), "User ID=orvax_x509\r\nPassword=x509-test");
         EXPECT_TRUE(gateway.loadConnectionString(dir.write("VAULT.CNS", cns + extra)));
         try {

@@ -28,9 +28,9 @@ TEST(MySqlGreetingTest, AnythingElseIsNoGreeting) {
     const std::string full = greeting("10.11.6", 0xFF, 0xFF);
     const std::string cases[] = {
         "",
-        "\xFF\x13\x04Host blocked",             // an error packet
-        "\x09" + full.substr(1),                  // protocol 9
-        std::string("\x0A") + "10.11.6",          // no end of the version
+        "\xFF\x13\x04Host blocked",                 // an error packet
+        "\x09" + full.substr(1),                    // protocol 9
+        std::string("\x0A") + "10.11.6",            // no end of the version
         full.substr(0, 1 + 7 + 1 + 4 + 8 + 1 + 1),  // cut before the flags end
     };
     for (const std::string& payload : cases) {
