@@ -439,6 +439,7 @@ void TfrmOutput::act03AssTasExecute() {
 
 void TfrmOutput::tbDataExit(std::string_view box) {
     pocketStep_->leaveDateBox(box);
+    noticeLostConnection();
 }
 
 bool TfrmOutput::CountDocuments() {

@@ -61,6 +61,35 @@ protected:
         EXPECT_FALSE(controller->dbUtils()->connected());
     }
 
+    // Has the server close the program's connection for idleness, as
+    // wait_timeout (or a proxy restarted) does, and waits until it has.
+    void idleTooLong() {
+        ASSERT_TRUE(controller->dbUtils()->run("SET SESSION wait_timeout=1", KroQueryBase::kExecute,
+                                               true, -1, false));
+        waitUntilClosed(connectionId());
+    }
+
+    // One press of the connect button, then the job to its end.
+    void reconnectAndRunTheJob() {
+        view.shown.clear();
+        controller->act01_ConnectExecute();
+        EXPECT_EQ(narrow(view.element("Control1").text), "Server ON");
+        runSteps(u"01/03/2024", u"05/03/2024");
+        EXPECT_EQ(view.messageTexts(), Texts{});
+        EXPECT_EQ(controller->stepKeeper()->current(), 6);
+        EXPECT_EQ(pockets(), "2,2,3");
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "1");
+    }
+
+    void expectToldOnce() {
+        EXPECT_EQ(view.messageTexts(),
+                  Texts{std::string(kClosedByServer) + "\r\n(Server has gone away)"});
+        ASSERT_FALSE(view.shown.empty());
+        EXPECT_EQ(narrow(view.shown[0].caption), "Errore!");
+        EXPECT_EQ(pockets(), "9,9,9");
+        expectServerOff();
+    }
+
     static constexpr const char* kClosedByServer =
         "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, "
         "riavvio "
@@ -96,32 +125,26 @@ TEST_F(VaultConnectionServerTest, AnUnknownSslModeStopsTheConnectStep) {
     expectServerOff();
 }
 
-// The server closes the idle connection (wait_timeout, as a proxy restarted
-// would): the next step says so, changes nothing, and one press of the
-// connect button carries on.
-TEST_F(VaultConnectionServerTest, AConnectionClosedWhileIdleIsReportedAndOnePressReconnects) {
+// The server closes the idle connection: the next step says so once,
+// changes nothing, and one press of the connect button carries on.
+TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeThePocketsIsReportedOnce) {
     TfrmOutput& c = connect();
-    ASSERT_TRUE(
-        c.dbUtils()->run("SET SESSION wait_timeout=1", KroQueryBase::kExecute, true, -1, false));
-    waitUntilClosed(connectionId());
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");
     c.RadioButtonClick("RadioButton2");
+    idleTooLong();
     c.act03AssTasExecute();
-    const Texts shown = view.messageTexts();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0].rfind(kClosedByServer, 0), 0u) << shown[0];
-    EXPECT_EQ(pockets(), "9,9,9");
-    expectServerOff();
+    expectToldOnce();
+    reconnectAndRunTheJob();
+}
 
-    view.shown.clear();
-    c.act01_ConnectExecute();
-    EXPECT_EQ(narrow(view.element("Control1").text), "Server ON");
-    runSteps(u"01/03/2024", u"05/03/2024");
-    EXPECT_EQ(view.messageTexts(), Texts{});
-    EXPECT_EQ(c.stepKeeper()->current(), 6);
-    EXPECT_EQ(pockets(), "2,2,3");
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "1");
+TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeADateIsTypedIsReportedOnce) {
+    connect();
+    idleTooLong();
+    type("tbDataIn", u"01/03/2024");
+    type("tbDataOut", u"05/03/2024");  // leaving the box counts the documents
+    expectToldOnce();
+    reconnectAndRunTheJob();
 }
 
 // The connection is lost right after the load dates were listed: the
