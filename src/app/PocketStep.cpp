@@ -29,6 +29,9 @@ void PocketStep::run() {
     OutputView& view = c_.view();
     ViewFlowListener listener(c_);
     PocketAssignment(*db, listener).fillSerials(c_.docTable());
+    if (db->connectionLost()) {
+        return;  // said once; the rest of the step would only repeat it
+    }
     if (view.text("tbDataIn").empty()) {
         showError("Attribuisci la data carico iniziale");
         return;
@@ -105,8 +108,9 @@ bool PocketStep::readDateBox(std::string_view box, bool fromDate) {
 
 bool PocketStep::countDocuments() {
     KroMy_DBUtils* db = c_.dbUtils();
-    if (!readDateBox("tbDataIn", true) || !readDateBox("tbDataOut", false) || db == nullptr) {
-        return false;
+    if (!readDateBox("tbDataIn", true) || !readDateBox("tbDataOut", false) || db == nullptr ||
+        !db->connected()) {
+        return false;  // nothing to count on: a lost connection has been reported
     }
     ViewFlowListener listener(c_);
     DocumentCounts counts;

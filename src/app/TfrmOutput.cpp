@@ -21,6 +21,7 @@
 #include "db/KroAuth.h"
 #include "db/KroCnnString.h"
 #include "db/KroMy_DBUtils.h"
+#include "db/KroServerCheck.h"
 #include "db/KroTableCatalog.h"
 #include "environment/KroDefData.h"
 #include "environment/KroModLav.h"
@@ -358,6 +359,7 @@ void TfrmOutput::act05VerifyExecute() {
         stepKeeper_->goTo(kVerifyStep);
     }
     UpdateSteps(true);
+    noticeLostConnection();
 }
 
 void TfrmOutput::act06UnloadExecute() {
@@ -376,6 +378,7 @@ void TfrmOutput::act06UnloadExecute() {
     }
     stepKeeper_->advance(-1);
     UpdateSteps(true);
+    noticeLostConnection();
 }
 
 // ------------------------------------------------------------- flow choice
@@ -434,10 +437,12 @@ bool TfrmOutput::CopyToSorterFolder(const std::string& fileName) {
 
 void TfrmOutput::act03AssTasExecute() {
     pocketStep_->run();
+    noticeLostConnection();
 }
 
 void TfrmOutput::tbDataExit(std::string_view box) {
     pocketStep_->leaveDateBox(box);
+    noticeLostConnection();
 }
 
 bool TfrmOutput::CountDocuments() {
@@ -562,6 +567,10 @@ bool TfrmOutput::ConnectDatabase() {
         ShowServerState(false);
         return false;
     }
+    MonitorLine(dbUtils_->securityText());
+    if (!checkServer()) {
+        return false;
+    }
     const bool known = KroAuth(dbUtils_.get(), wide(KroTableCatalog::kUsersSchema),
                                workMode_->option(kLowerCaseUsers), env_)
                            .isAuthorised();
@@ -573,6 +582,29 @@ bool TfrmOutput::ConnectDatabase() {
     disconnect();
     ShowServerState(false);
     view_.terminate();
+    return false;
+}
+
+void TfrmOutput::noticeLostConnection() {
+    // The step has told the operator; the window now says what holds, and
+    // one press of the connect button connects again.
+    if (dbUtils_ != nullptr && dbUtils_->connectionLost()) {
+        disconnect();
+        ShowServerState(false);
+    }
+}
+
+bool TfrmOutput::checkServer() {
+    KroServerCheck check(*dbUtils_);
+    if (check.run()) {
+        return true;
+    }
+    // Before the operator check and the tables: nothing read or changed yet.
+    if (!check.problem().empty()) {
+        showError(check.problem());
+    }
+    disconnect();
+    ShowServerState(false);
     return false;
 }
 

@@ -216,6 +216,12 @@ private:
     void showError(std::string_view text, std::string_view caption = "Errore!");
     void disconnect();
     void releaseClaims();
+    // The server's version and settings; false (shown, disconnected) when
+    // the program cannot work on it.
+    bool checkServer();
+    // After a step: a connection the server closed meanwhile shows the
+    // state "Server OFF", from which connecting starts again.
+    void noticeLostConnection();
     // Destroys the owned objects in their fixed order.
     void releaseObjects();
 

@@ -22,19 +22,26 @@ bool VaultTables::open(const std::string& docTable,
     const bool nameIsUsable = dbUtils_.checkIdentifier(docTable);
     bool ok = nameIsUsable && checkDocumentTable(docTable);
     listLoadDates(docTable, nameIsUsable);
-    ok = ensureExtractionLog(patternFolder) && ok;
+    // A log that could not be looked up may well exist: it is neither
+    // created nor listed, and the step stops on the gateway's message.
+    const KroDBUtils::Lookup log = dbUtils_.lookUpTable(KroTableCatalog::kExtractionLogTable);
+    if (log == KroDBUtils::Lookup::kFailed) {
+        return false;
+    }
+    ok = (log == KroDBUtils::Lookup::kPresent || createExtractionLog(patternFolder)) && ok;
     ok = ok && BlockClaims::prepareTables(dbUtils_);
     listExtractionLog();
     return ok;
 }
 
 bool VaultTables::checkDocumentTable(const std::string& docTable) {
-    if (dbUtils_.tableExists(docTable)) {
-        return true;
+    // A failed look-up counts as a missing table; the gateway has said why.
+    const KroDBUtils::Lookup found = dbUtils_.lookUpTable(docTable);
+    if (found == KroDBUtils::Lookup::kAbsent) {
+        view_.show(u"Non esiste la tabella di lavoro!", u"Errore!",
+                   ModalMessageBox::kIconError | ModalMessageBox::kOk);
     }
-    view_.show(u"Non esiste la tabella di lavoro!", u"Errore!",
-               ModalMessageBox::kIconError | ModalMessageBox::kOk);
-    return false;
+    return found == KroDBUtils::Lookup::kPresent;
 }
 
 void VaultTables::listLoadDates(const std::string& docTable, bool nameIsUsable) {
@@ -45,14 +52,12 @@ void VaultTables::listLoadDates(const std::string& docTable, bool nameIsUsable) 
     view_.bindGrid("dbgDateCarico", dbUtils_.dataSource(kLoadDatesDataSet));
 }
 
-// Made under a name of its own and then renamed: the rename refuses to
-// replace a log that another workstation, connecting at the same moment,
-// made first; that log is then the one used, and nothing of it is dropped.
-bool VaultTables::ensureExtractionLog(const std::optional<std::string>& patternFolder) {
+// Only for a log seen not to exist. Made under a name of its own and then
+// renamed: the rename refuses to replace a log that another workstation,
+// connecting at the same moment, made first; that log is then the one used,
+// and nothing of it is dropped.
+bool VaultTables::createExtractionLog(const std::optional<std::string>& patternFolder) {
     const std::string table = KroTableCatalog::kExtractionLogTable;
-    if (dbUtils_.tableExists(table)) {
-        return true;
-    }
     if (!patternFolder || patternFolder->empty()) {
         return false;  // no folder to find the layout in
     }

@@ -10,9 +10,12 @@
 // (grid dbgDateCarico), creates the extraction log Orvax from the layout
 // file Orvax.TBL of the pattern folder when it is missing (safely when
 // several workstations connect at once), makes the tables of the block
-// claims (BlockClaims), and lists the log in data set 4 (grid dbgOrvax). It answers false when the
-// document table is missing (or its name is not a plain identifier) or the log could not be
-// created; the lists are opened anyway.
+// claims (BlockClaims), and lists the log in data set 4 (grid dbgOrvax). It
+// answers false when the document table is missing (or its name is not a
+// plain identifier) or the log could not be created; the lists are opened
+// anyway. A look-up of the log that failed (refused, timed out, connection
+// lost) stops it at once: the log is created only when it was seen not to
+// exist, and an existing log is never dropped.
 //
 // proposeNextBlock() reads the log just listed: the next block is numbered
 // one more than the rows of the log, and starts the day after the last
@@ -41,7 +44,8 @@ public:
 private:
     bool checkDocumentTable(const std::string& docTable);
     void listLoadDates(const std::string& docTable, bool nameIsUsable);
-    bool ensureExtractionLog(const std::optional<std::string>& patternFolder);
+    // Only for a log seen not to exist.
+    bool createExtractionLog(const std::optional<std::string>& patternFolder);
     static std::string scratchName(const std::string& table);
     void listExtractionLog();
     void proposeFromLastBlock(KroDate& workDate, KroDate& loadDateFrom);

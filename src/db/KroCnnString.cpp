@@ -16,6 +16,8 @@ constexpr const char* kKeys[KroCnnString::kKeyCount] = {
     "User ID",         "Initial Catalog", "Data Source",
     "Driver",          "Option",          "Connection Timeout",
     "Command Timeout", "Db Type",         "Port",
+    "SslMode",         "SslCa",           "SslCert",
+    "SslKey",
 };
 
 // Lines of at most 100 + 2 characters.

@@ -1,6 +1,6 @@
 // KroCnnString is a job's connection string: the file named by the work mode
 // (extension "CNS") holding key=value entries in the style of an ADO
-// connection string, read into a fixed table of twelve values. The database
+// connection string, read into a fixed table of values. The database
 // gateway copies the server, port, database, user, password and time-outs
 // from it into its connection:
 //
@@ -15,6 +15,12 @@
 // entry that names no key is ignored; a later entry replaces an earlier one.
 // A file that cannot be opened is reported through the message box
 // ("Errore!", stop icon) with the record file's text.
+//
+// Four optional keys describe an encrypted connection (the gateway judges
+// their values): "SslMode" (DISABLED, PREFERRED - the default -, REQUIRED,
+// VERIFY_CA, VERIFY_IDENTITY), "SslCa" (the CA certificate file), "SslCert"
+// and "SslKey" (a client certificate and its key). A line holds at most 102
+// characters: a long path goes on a line of its own.
 #pragma once
 
 #include <array>
@@ -41,8 +47,12 @@ public:
         kCommandTimeout = 9,
         kDbType = 10,
         kPort = 11,
+        kSslMode = 12,
+        kSslCa = 13,
+        kSslCert = 14,
+        kSslKey = 15,
     };
-    static constexpr int kKeyCount = 12;
+    static constexpr int kKeyCount = 16;
 
     explicit KroCnnString(ModalMessageBox& box, Env* env = Env::Default());
 
@@ -53,7 +63,7 @@ public:
     // The same with a wide path, converted to the suite's code page.
     bool loadW(const std::u16string& path);
 
-    // The text of a key (empty for an index outside 0 to 11).
+    // The text of a key (empty for an index outside 0 to 15).
     const std::u16string& value(int index) const;
     // The decimal value of "Port"; 0 when absent or not a number.
     int port() const { return port_; }
@@ -61,7 +71,7 @@ public:
     // Always false: the connection never asks for credentials.
     bool loginPrompt() const { return loginPrompt_; }
 
-    // The key text of an index, nullptr outside 0 to 11.
+    // The key text of an index, nullptr outside 0 to 15.
     static const char* keyName(int index);
 
 private:

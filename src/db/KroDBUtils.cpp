@@ -168,10 +168,16 @@ void KroDBUtils::freeConnectionString() {
 }
 
 bool KroDBUtils::tableExists(const std::string& name) {
+    return lookUpTable(name) == Lookup::kPresent;
+}
+
+KroDBUtils::Lookup KroDBUtils::lookUpTable(const std::string& name) {
     // The name stays a LIKE pattern; only the quotes are made safe.
     const bool ran = run(KroTableCatalog::fill(KroTableCatalog::kShowTables, escapeLiteral(name)),
                          KroQueryBase::kOpen, true, -1, true);
-    const bool found = ran && dataSetAt(-1)->resultCount() > 0;
+    const Lookup found = !ran                               ? Lookup::kFailed
+                         : dataSetAt(-1)->resultCount() > 0 ? Lookup::kPresent
+                                                            : Lookup::kAbsent;
     closeUtilityDataSet();
     return found;
 }

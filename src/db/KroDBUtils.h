@@ -109,8 +109,13 @@ public:
     virtual bool loadConnectionStringW(const std::u16string& path);
     virtual void freeConnectionString();
     // Whether a table matches the name as a LIKE pattern ("_" and "%" match
-    // any character and any text).
+    // any character and any text); false also when the look-up failed.
     virtual bool tableExists(const std::string& name);
+    // The same look-up, telling a table seen absent from a look-up that
+    // failed (refused, timed out, the connection lost; the failure has been
+    // shown). Only kAbsent allows creating - or dropping - the table.
+    enum class Lookup { kPresent, kAbsent, kFailed };
+    Lookup lookUpTable(const std::string& name);
     virtual bool tableExistsW(const std::u16string& name);
     // The error number of the last statement run when it failed (the
     // server's, e.g. 1213 for a deadlock or a conflict on a cluster), 0 when

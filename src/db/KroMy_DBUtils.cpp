@@ -1,6 +1,7 @@
 #include "db/KroMy_DBUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -29,6 +30,37 @@ int seconds(const std::u16string& value, int fallback) {
         std::all_of(end, text.data() + text.size(), [](char c) { return c == ' '; });
     return error == std::errc() && end != text.data() && onlyBlanksAfter && number >= 0 ? number
                                                                                         : fallback;
+}
+
+struct TlsModeName {
+    const char* name;
+    MySqlConnection::TlsMode mode;
+};
+
+constexpr TlsModeName kTlsModes[] = {
+    {"DISABLED", MySqlConnection::TlsMode::kDisabled},
+    {"PREFERRED", MySqlConnection::TlsMode::kPreferred},
+    {"REQUIRED", MySqlConnection::TlsMode::kRequired},
+    {"VERIFY_CA", MySqlConnection::TlsMode::kVerifyCa},
+    {"VERIFY_IDENTITY", MySqlConnection::TlsMode::kVerifyIdentity},
+};
+
+// The value without the blanks around it, in capitals.
+std::string trimmedUpper(const std::u16string& value) {
+    std::string text = text::toNarrow(value);
+    const size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string trimmed(const std::u16string& value) {
+    std::string text = text::toNarrow(value);
+    const size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
 }
 
 int clampToInt(int64_t count) {
@@ -101,15 +133,72 @@ void KroMy_DBUtils::connect(bool open) {
         dataSet->component()->setCommandTimeout(timeout);
     }
     connection_->setReadTimeout(timeout > 0 ? timeout + kReadTimeoutGrace : 0);
+    applyTls(cns);
     if (!connection_->open()) {
+        if (connection_->tlsFailed()) {
+            const std::string mode = trimmedUpper(cns.value(KroCnnString::kSslMode));
+            throw std::runtime_error(
+                "Connessione cifrata con il server " + server + " non riuscita (SslMode=" +
+                (mode.empty() ? "PREFERRED" : mode) + ")\r\n" + connection_->lastError());
+        }
         throw std::runtime_error(connection_->lastError());
     }
     connected_ = true;
 }
 
+void KroMy_DBUtils::applyTls(const KroCnnString& cns) {
+    const std::string modeName = trimmedUpper(cns.value(KroCnnString::kSslMode));
+    const TlsModeName* chosen = modeName.empty() ? &kTlsModes[1] : nullptr;
+    for (const TlsModeName& known : kTlsModes) {
+        if (modeName == known.name) {
+            chosen = &known;
+        }
+    }
+    if (chosen == nullptr) {
+        throw std::runtime_error(
+            "Valore di SslMode non ammesso nella stringa di connessione: \"" +
+            text::toNarrow(cns.value(KroCnnString::kSslMode)) +
+            "\"\r\nValori ammessi: DISABLED, PREFERRED, REQUIRED, VERIFY_CA, VERIFY_IDENTITY");
+    }
+    const std::string ca = trimmed(cns.value(KroCnnString::kSslCa));
+    const std::string cert = trimmed(cns.value(KroCnnString::kSslCert));
+    const std::string key = trimmed(cns.value(KroCnnString::kSslKey));
+    const bool verifies = chosen->mode >= MySqlConnection::TlsMode::kVerifyCa;
+    if (verifies && ca.empty()) {
+        throw std::runtime_error(std::string("SslMode=") + chosen->name +
+                                 " richiede il certificato dell'autorit\xE0 (SslCa) nella "
+                                 "stringa di connessione");
+    }
+    if (cert.empty() != key.empty()) {
+        throw std::runtime_error(
+            "SslCert e SslKey vanno indicati insieme nella stringa di connessione");
+    }
+    const std::pair<const char*, const std::string*> files[] = {
+        {"SslCa", verifies ? &ca : nullptr}, {"SslCert", &cert}, {"SslKey", &key}};
+    for (const auto& [name, path] : files) {
+        if (chosen->mode != MySqlConnection::TlsMode::kDisabled && path != nullptr &&
+            !path->empty() && !env_->fileExists(*path)) {
+            throw std::runtime_error(std::string("File di ") + name + " non trovato:\r\n" + *path);
+        }
+    }
+    connection_->setTls(chosen->mode, ca, cert, key);
+}
+
+std::string KroMy_DBUtils::securityText() const {
+    const std::string version = connection_->tlsVersion();
+    if (version.empty()) {
+        return "Connessione al database non cifrata";
+    }
+    return "Connessione al database cifrata (" + version + ", " + connection_->tlsCipher() + ")";
+}
+
 bool KroMy_DBUtils::connected() const {
     // The connection closes itself when the server goes away.
     return KroDBUtils::connected() && connection_->connected();
+}
+
+bool KroMy_DBUtils::connectionLost() const {
+    return KroDBUtils::connected() && !connection_->connected();
 }
 
 MySqlDataSet* KroMy_DBUtils::queryObject(int index) const {

@@ -9,13 +9,18 @@
 // ("Data Source"), port (3306 when 0), database ("Initial Catalog"), user,
 // password, connection time-out, and the command time-out of every data set;
 // a failure throws std::runtime_error with the server's message, which never
-// contains the password.
+// contains the password. The connection string's SslMode, SslCa, SslCert and
+// SslKey choose the encryption; a value the gateway cannot use (an unknown
+// mode, a missing file, a mode that needs a CA without one) throws before
+// anything is sent, and a failed encrypted connection throws a message that
+// names the mode.
 #pragma once
 
 #include <memory>
 
 #include "db/KroDBUtils.h"
 
+class KroCnnString;
 class MySqlConnection;
 
 class KroMy_DBUtils : public KroDBUtils {
@@ -47,11 +52,19 @@ public:
     std::string escapeLiteral(std::string_view value) const override;
 
     MySqlConnection& connection() { return *connection_; }
+    // For the monitor: whether the open connection is encrypted, and how.
+    std::string securityText() const;
     bool connected() const override;
+    // Connected by connect(true), then closed by the server (time-out,
+    // restart, network); true until connect() is called again.
+    bool connectionLost() const;
 
 private:
     std::unique_ptr<KroQueryBase> makeDataSet(int index) const;
     int commandTimeout() const;
+    // Hands the connection string's encryption keys to the connection;
+    // throws the operator's message for a value it cannot use.
+    void applyTls(const KroCnnString& cns);
     // Shows the connection's failure when asked; false.
     bool connectionFailed(bool show);
 

@@ -77,9 +77,11 @@ public:
     static constexpr const char* kDossierCounts =
         "SELECT Num_Pratica, Count(*) as TotDoc FROM %s WHERE TC='%s' AND Data_Carico between "
         "'%s' AND '%s' GROUP BY Num_Pratica";
+    // One row of aggregates: an ORDER BY on a column would be refused by a
+    // server with ONLY_FULL_GROUP_BY, and orders nothing.
     static constexpr const char* kDossierRange =
         "SELECT MIN(Prg) as StartDoc, MAX(Prg) as EndDoc, count(*) as TotDoc FROM %s WHERE "
-        "TC='%s' AND Data_Carico between '%s' AND '%s' ORDER BY Doc_Prg";
+        "TC='%s' AND Data_Carico between '%s' AND '%s'";
     // The pockets of a range in one statement, the same as walking kPocketRows
     // and moving to the next pocket whenever Prg changes: each (Data_Carico,
     // Condizione, Prg) of the range in that order is a dossier group, the
@@ -157,6 +159,10 @@ public:
         "UPDATE CAVEAU_%s_DOC as cav INNER JOIN %s_%s_GUI_DOC as gui ON cav.Serial=gui.Serial  "
         "SET cav.Lotto_Pres=gui.Lotto_Pres, cav.Data_Pres='%s', cav.Prg1=gui.Prg1, "
         "cav.Prg2=gui.Prg2";
+
+    // The server's fitness, read at connecting (KroServerCheck).
+    static constexpr const char* kServerSettings =
+        "SELECT VERSION() AS Versione, @@lower_case_table_names AS NomiTabelle";
 
     // Workstations sharing one vault. Every decision on block numbers (a
     // claim, a block logged) first takes the turn: it writes the one row of

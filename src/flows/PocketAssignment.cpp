@@ -43,16 +43,21 @@ bool PocketAssignment::countDocuments(const DocumentRange& range, DocumentCounts
     if (!range.check(dbUtils_, listener_)) {
         return false;
     }
-    dbUtils_.run(range.fill(Catalog::kDossierCounts, dbUtils_), KroQueryBase::kOpen, true, kUtility,
-                 true);
+    // A statement that failed has shown why: it did not find "no dossiers".
+    if (!dbUtils_.run(range.fill(Catalog::kDossierCounts, dbUtils_), KroQueryBase::kOpen, true,
+                      kUtility, true)) {
+        return false;
+    }
     const int dossiers = dbUtils_.query(kUtility)->resultCount();
     if (dossiers < 1) {
         listener_.error("Nessuna pratica estratta");
         return false;
     }
     counts.dossiers = dossiers;
-    dbUtils_.run(range.fill(Catalog::kDossierRange, dbUtils_), KroQueryBase::kOpen, true, kUtility,
-                 true);
+    if (!dbUtils_.run(range.fill(Catalog::kDossierRange, dbUtils_), KroQueryBase::kOpen, true,
+                      kUtility, true)) {
+        return false;
+    }
     MySqlDataSet* figures = dbUtils_.currentDataSet();
     counts.totDoc = asInt(figures, "TotDoc");
     counts.startDoc = asInt(figures, "StartDoc");

@@ -6,11 +6,16 @@
 
 #include <string>
 
+#include "platform/MySqlGreeting.h"
 #include "platform/MySqlStream.h"
 
 namespace {
 
 constexpr char kNotConnected[] = "Connessione al database non attiva";
+constexpr char kServerGone[] =
+    "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, riavvio "
+    "del server o interruzione della rete): l'operazione non \xE8 stata eseguita.\r\n"
+    "Premere il pulsante di connessione per ricollegarsi, poi ripetere l'operazione.";
 
 // Errors after which the connection cannot be used any more.
 bool meansServerGone(unsigned int code) {
@@ -52,6 +57,7 @@ bool MySqlConnection::setDatabase(const std::string& name) {
 bool MySqlConnection::open() {
     close();
     lastError_.clear();
+    lastErrorCode_ = 0;
     mysql_ = mysql_init(nullptr);
     if (mysql_ == nullptr) {
         return fail("Memoria insufficiente per la connessione al database");
@@ -70,6 +76,11 @@ bool MySqlConnection::open() {
     // string names a server on the network.
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_options(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
+    applyTls();
+    if (!serverOffersRequiredTls()) {
+        close();
+        return false;
+    }
     const char* database = database_.empty() ? nullptr : database_.c_str();
     if (mysql_real_connect(mysql_, server_.c_str(), username_.c_str(), password_.c_str(), database,
                            static_cast<unsigned int>(port_ > 0 ? port_ : 3306), nullptr,
@@ -78,13 +89,85 @@ bool MySqlConnection::open() {
         close();
         return false;
     }
+    // The greeting said yes; a connection that still ended up in the clear
+    // is not used.
+    if (tlsMode_ >= TlsMode::kRequired && mysql_get_ssl_cipher(mysql_) == nullptr) {
+        fail(CR_SSL_CONNECTION_ERROR, "La connessione con il server non \xE8 cifrata");
+        close();
+        return false;
+    }
     statementTime_ = 0;
     statementTimeKnown_ = true;
+    established_ = true;
     return true;
+}
+
+void MySqlConnection::setTls(TlsMode mode, std::string ca, std::string cert, std::string key) {
+    tlsMode_ = mode;
+    tlsCa_ = std::move(ca);
+    tlsCert_ = std::move(cert);
+    tlsKey_ = std::move(key);
+}
+
+void MySqlConnection::applyTls() {
+    // Connector/C 3.3: "enforce" only asks for TLS when the server offers
+    // it; a CA file makes it check the certificate's chain; "verify server
+    // cert" checks the chain and the name, and refuses a server without TLS.
+    const my_bool use = tlsMode_ != TlsMode::kDisabled;
+    mysql_options(mysql_, MYSQL_OPT_SSL_ENFORCE, &use);
+    if (!use) {
+        return;
+    }
+    if (tlsMode_ >= TlsMode::kVerifyCa && !tlsCa_.empty()) {
+        mysql_options(mysql_, MYSQL_OPT_SSL_CA, tlsCa_.c_str());
+    }
+    const my_bool verifyName = tlsMode_ == TlsMode::kVerifyIdentity;
+    mysql_options(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verifyName);
+    if (!tlsCert_.empty()) {
+        mysql_options(mysql_, MYSQL_OPT_SSL_CERT, tlsCert_.c_str());
+    }
+    if (!tlsKey_.empty()) {
+        mysql_options(mysql_, MYSQL_OPT_SSL_KEY, tlsKey_.c_str());
+    }
+}
+
+bool MySqlConnection::serverOffersRequiredTls() {
+    if (tlsMode_ < TlsMode::kRequired) {
+        return true;
+    }
+    MySqlGreeting greeting;
+    if (!greeting.read(server_, port_ > 0 ? port_ : 3306, connectionTimeout_)) {
+        return true;  // unreachable: the client library says so in its words
+    }
+    if (greeting.offersTls()) {
+        return true;
+    }
+    return fail(CR_SSL_CONNECTION_ERROR, "Il server " + server_ +
+                                             " non offre connessioni cifrate, richieste dalla "
+                                             "stringa di connessione: credenziali non inviate");
+}
+
+bool MySqlConnection::tlsFailed() const {
+    return lastErrorCode_ == CR_SSL_CONNECTION_ERROR;
+}
+
+std::string MySqlConnection::tlsVersion() const {
+    if (!connected() || mysql_get_ssl_cipher(mysql_) == nullptr) {
+        return std::string();
+    }
+    const char* version = nullptr;
+    mariadb_get_infov(mysql_, MARIADB_CONNECTION_TLS_VERSION, &version);
+    return version != nullptr ? version : "";
+}
+
+std::string MySqlConnection::tlsCipher() const {
+    const char* cipher = connected() ? mysql_get_ssl_cipher(mysql_) : nullptr;
+    return cipher != nullptr ? cipher : "";
 }
 
 void MySqlConnection::close() {
     endStream();
+    established_ = false;
     if (mysql_ != nullptr) {
         mysql_close(mysql_);
         mysql_ = nullptr;
@@ -204,11 +287,15 @@ bool MySqlConnection::fail() {
 }
 
 bool MySqlConnection::fail(unsigned int code, const std::string& message) {
-    fail(message.empty() ? "Errore " + std::to_string(code) + " del database" : message);
-    lastErrorCode_ = code;
-    if (meansServerGone(code)) {
+    std::string text =
+        message.empty() ? "Errore " + std::to_string(code) + " del database" : message;
+    // Only an open connection can be lost; a refused one keeps its message.
+    if (meansServerGone(code) && established_) {
+        text = std::string(kServerGone) + "\r\n(" + text + ")";
         close();
     }
+    fail(text);
+    lastErrorCode_ = code;
     return false;
 }
 

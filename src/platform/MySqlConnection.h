@@ -16,6 +16,12 @@
 // dropped (killed, gone away, a read past the time-out) is closed, so later
 // statements fail at once instead of waiting on a dead socket.
 //
+// Encryption (TLS) follows setTls(): never, when the server offers it (the
+// default), or required, optionally with the server's certificate checked
+// against a CA file and its name against the server's. When encryption is
+// required and the server does not offer it, open() fails before the
+// client library sends the user name and password (MySqlGreeting).
+//
 // A result read row by row (MySqlStream) holds the connection while it is
 // open; every other statement, and closing, ends it first.
 #pragma once
@@ -56,6 +62,19 @@ public:
     // time-out.
     void setReadTimeout(int seconds) { readTimeout_ = seconds; }
     int readTimeout() const { return readTimeout_; }
+    // How the connection is encrypted: kDisabled never; kPreferred when the
+    // server offers it; kRequired always (no server offering none);
+    // kVerifyCa also checks the server's certificate against the CA file;
+    // kVerifyIdentity also checks that it names the server. cert and key,
+    // when given, identify the client to a server that asks for them.
+    enum class TlsMode { kDisabled, kPreferred, kRequired, kVerifyCa, kVerifyIdentity };
+    void setTls(TlsMode mode, std::string ca, std::string cert, std::string key);
+    TlsMode tlsMode() const { return tlsMode_; }
+    // The protocol ("TLSv1.3") and the cipher of the open connection; empty
+    // when it is not encrypted.
+    std::string tlsVersion() const;
+    std::string tlsCipher() const;
+
     // Kept for the caller: the connection never asks anybody for credentials.
     void setLoginPrompt(bool prompt) { loginPrompt_ = prompt; }
     bool loginPrompt() const { return loginPrompt_; }
@@ -74,10 +93,13 @@ public:
 
     // The message of the last failure.
     const std::string& lastError() const { return lastError_; }
-    // The server's or the client's error number of the last failure; 0 when
-    // the failure was the layer's own or forgotten (clearLastError).
+    // The client library's or server's number of the last failure; 0 for a
+    // failure of the layer's own, or forgotten (clearLastError).
     unsigned int lastErrorCode() const { return lastErrorCode_; }
     void clearLastError() { lastErrorCode_ = 0; }
+    // The last failure was the encryption's (TLS handshake, certificate,
+    // a server without TLS when it was required).
+    bool tlsFailed() const;
 
     // Runs a statement that returns no rows (used by the layer itself).
     bool run(std::string_view sql);
@@ -107,6 +129,11 @@ public:
     void endStream();
 
 private:
+    void applyTls();
+    // False (with the failure recorded) when encryption is required and the
+    // server is seen not to offer it.
+    bool serverOffersRequiredTls();
+
     std::string server_;
     int port_ = 0;
     std::string database_;
@@ -117,7 +144,12 @@ private:
     bool loginPrompt_ = false;
     int statementTime_ = 0;
     bool statementTimeKnown_ = true;  // the server has a statement time limit
+    TlsMode tlsMode_ = TlsMode::kPreferred;
+    std::string tlsCa_;
+    std::string tlsCert_;
+    std::string tlsKey_;
     st_mysql* mysql_ = nullptr;
+    bool established_ = false;  // open() succeeded and nothing closed it since
     MySqlStream* stream_ = nullptr;
     std::string lastError_;
     unsigned int lastErrorCode_ = 0;

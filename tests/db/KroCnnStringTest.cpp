@@ -46,10 +46,12 @@ TEST_F(KroCnnStringTest, ATypicalFileFillsTheTableAndTheDefaults) {
     EXPECT_EQ(value(KroCnnString::kConnectionTimeout), "10");
     EXPECT_EQ(value(KroCnnString::kDriver), "");
     EXPECT_EQ(value(-1), "");
-    EXPECT_EQ(value(12), "");
+    EXPECT_EQ(value(16), "");
+    EXPECT_EQ(value(KroCnnString::kSslMode), "");  // the gateway takes PREFERRED
     EXPECT_TRUE(box.shown.empty());
     EXPECT_STREQ(KroCnnString::keyName(8), "Connection Timeout");
-    EXPECT_EQ(KroCnnString::keyName(12), nullptr);
+    EXPECT_STREQ(KroCnnString::keyName(15), "SslKey");
+    EXPECT_EQ(KroCnnString::keyName(16), nullptr);
 }
 
 TEST_F(KroCnnStringTest, EntriesAreMatchedAsTheFileFormatSays) {
@@ -69,6 +71,11 @@ TEST_F(KroCnnStringTest, EntriesAreMatchedAsTheFileFormatSays) {
         {"Password=perch\xE8", KroCnnString::kPassword, "perch "},  // so is an accented letter
         {"Command Timeout=60", KroCnnString::kCommandTimeout, "60"},
         {"Connection Timeout=", KroCnnString::kConnectionTimeout, "10"},
+        {"sslmode=verify_ca", KroCnnString::kSslMode, "verify_ca"},
+        {"SslCa=/etc/orvax/ca.pem", KroCnnString::kSslCa, "/etc/orvax/ca.pem"},
+        {"SSLCERT=c.pem;SslKey=k.pem", KroCnnString::kSslCert, "c.pem"},
+        {"SslCert=c.pem;SslKey=k.pem", KroCnnString::kSslKey, "k.pem"},
+        {"Ssl=x", KroCnnString::kSslMode, ""},  // a prefix: the first Ssl key
     };
     for (const EntryCase& c : cases) {
         KroCnnString fresh(box);
@@ -102,6 +109,18 @@ TEST_F(KroCnnStringTest, LongLinesAreReadInPiecesOf102Characters) {
     // more than 102 characters loses the value at the cut.
     ASSERT_TRUE(load(std::string(98, ';') + "Password=cut\r\n"));
     EXPECT_EQ(value(KroCnnString::kPassword), "");
+}
+
+TEST_F(KroCnnStringTest, CertificatePathsFitALineOfTheirOwn) {
+    // A path of 96 characters after "SslCa=" fills a line; on the same line
+    // as other entries it would be cut.
+    const std::string path = "/" + std::string(95, 'p');
+    ASSERT_TRUE(load("Data Source=x;SslMode=VERIFY_CA\r\nSslCa=" + path + "\r\nSslKey=k.pem\r\n"));
+    EXPECT_EQ(value(KroCnnString::kSslCa), path);
+    EXPECT_EQ(value(KroCnnString::kSslMode), "VERIFY_CA");
+    EXPECT_EQ(value(KroCnnString::kSslKey), "k.pem");
+    ASSERT_TRUE(load("Data Source=x;SslCa=" + path + "\r\n"));
+    EXPECT_EQ(value(KroCnnString::kSslCa), path.substr(0, 102 - 20));
 }
 
 TEST_F(KroCnnStringTest, AFileThatCannotBeOpenedIsShownWithTheRecordFilesText) {

@@ -409,12 +409,28 @@ TEST_F(GatewayTest, ALostConnectionIsShownAndTheGatewayCarriesOn) {
 
     EXPECT_FALSE(gateway.run("SELECT 1", 1, true, 1, false));
     const std::string lost = lastShown();
-    EXPECT_FALSE(lost.empty());
-    EXPECT_NE(lost, "Connessione al database non attiva");
+    EXPECT_EQ(lost.rfind("La connessione al database \xE8 stata chiusa dal server", 0), 0u) << lost;
+    EXPECT_TRUE(gateway.connectionLost());
     EXPECT_FALSE(gateway.run("SELECT 1", 1, true, 1, true));
     EXPECT_EQ(lastShown(), "Connessione al database non attiva");
 
     // Connecting again brings it back.
     ASSERT_NO_THROW(gateway.connect(true));
+    EXPECT_FALSE(gateway.connectionLost());
     EXPECT_TRUE(gateway.run("SELECT 1", 1, true, 1, true));
+}
+
+// Only a look-up that ran can say a table is absent.
+TEST_F(GatewayTest, ALookUpThatFailsIsNotAnAbsentTable) {
+    connect();
+    db.exec("CREATE TABLE present_one (x INT)");
+    EXPECT_EQ(gateway.lookUpTable("present_one"), KroDBUtils::Lookup::kPresent);
+    EXPECT_EQ(gateway.lookUpTable("absent_one"), KroDBUtils::Lookup::kAbsent);
+    EXPECT_TRUE(box.shown.empty());
+    ASSERT_TRUE(gateway.run("SELECT CONNECTION_ID() AS Id", 1, true, 0, true));
+    db.exec("KILL " + gateway.currentDataSet()->fieldByName("Id").asString());
+    EXPECT_EQ(gateway.lookUpTable("present_one"), KroDBUtils::Lookup::kFailed);
+    EXPECT_EQ(box.shown.size(), 1u);  // the failure is shown
+    EXPECT_EQ(gateway.lookUpTable("absent_one"), KroDBUtils::Lookup::kFailed);
+    EXPECT_FALSE(gateway.tableExists("present_one"));  // the old answer, failing safe
 }

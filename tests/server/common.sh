@@ -31,10 +31,12 @@ random_port() {
     echo "$port"
 }
 
-# True when the server on 127.0.0.1:PORT accepts the tests' account.
+# True when the server on 127.0.0.1:PORT accepts the tests' account (over
+# TLS with the options in admin_tls, when the caller sets them).
+admin_tls=()
 server_answers() {
     "$admin" --no-defaults --protocol=tcp -h 127.0.0.1 -P "$1" -u orvax -porvax-test \
-        --connect-timeout=2 ping >/dev/null 2>&1
+        "${admin_tls[@]}" --connect-timeout=2 ping >/dev/null 2>&1
 }
 
 # The Unix socket of the server of DIR. Socket paths are limited to 107
@@ -88,11 +90,12 @@ GRANT ALL PRIVILEGES ON *.* TO 'orvax'@'localhost' WITH GRANT OPTION;
 EOF
 }
 
-# The file the test programs read: KEY=value lines.
+# The file the test programs read: KEY=value lines (more of them, already
+# ended by line feeds, in the optional fourth argument).
 write_server_info() {
-    local file=$1 port=$2 socket=$3
-    printf 'host=127.0.0.1\nport=%s\nuser=orvax\npassword=orvax-test\nsocket=%s\n' \
-        "$port" "$socket" >"$file"
+    local file=$1 port=$2 socket=$3 more=${4:-}
+    printf 'host=127.0.0.1\nport=%s\nuser=orvax\npassword=orvax-test\nsocket=%s\n%s' \
+        "$port" "$socket" "$more" >"$file"
 }
 
 # mariadbd refuses to run as root unless told so.

@@ -253,6 +253,9 @@ void RecordingView::bindGrid(std::string_view name, MySqlDataSource* source) {
         e->source = source;
         e->bound = true;
     }
+    if (onBind) {
+        onBind(name);
+    }
 }
 
 void RecordingView::setTitle(const std::u16string& text) {

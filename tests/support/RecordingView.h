@@ -102,10 +102,11 @@ public:
     int terminateRequests = 0;
     int pendingEventRuns = 0;
 
-    // Called as the controller sets a status text or a progress bar (a test
-    // can make something happen at that moment).
+    // Called as the controller sets a status text or a progress bar, or
+    // binds a grid (a test can make something happen at that moment).
     std::function<void(const std::string& text)> onStatus;
     std::function<void(std::string_view name, int position, int maximum)> onProgress;
+    std::function<void(std::string_view grid)> onBind;
 
     // The operator's answers.
     int answer = kAnswerOk;

@@ -50,6 +50,14 @@ TestServer readTestServer(const std::string& path) {
             server.user = value;
         } else if (key == "password") {
             server.password = value;
+        } else if (key == "ca") {
+            server.ca = value;
+        } else if (key == "wrong_ca") {
+            server.wrongCa = value;
+        } else if (key == "client_cert") {
+            server.clientCert = value;
+        } else if (key == "client_key") {
+            server.clientKey = value;
         }
     }
     return server;
@@ -103,6 +111,9 @@ void TestDatabase::connect() {
     mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_options(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
+    if (!server.ca.empty()) {
+        mysql_options(mysql_, MYSQL_OPT_SSL_CA, server.ca.c_str());
+    }
     if (mysql_real_connect(mysql_, server.host.c_str(), server.user.c_str(),
                            server.password.c_str(), nullptr, static_cast<unsigned int>(server.port),
                            nullptr, 0) == nullptr) {

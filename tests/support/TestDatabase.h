@@ -26,6 +26,12 @@ struct TestServer {
     int port = 0;
     std::string user;
     std::string password;
+    // An encrypted server's certificate files (start.sh with ORVAX_DB_TLS);
+    // empty for the others. The fixtures then connect over TLS.
+    std::string ca;
+    std::string wrongCa;
+    std::string clientCert;
+    std::string clientKey;
 };
 
 // The server of this run; a test fails when it is not running.
