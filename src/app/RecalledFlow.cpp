@@ -74,7 +74,7 @@ bool RecalledFlow::write() {
     // The claim is renewed (or taken again, when it lapsed while the
     // operator was away) before anything is written; its number names the
     // file.
-    if (db == nullptr || !c_.ClaimBlock()) {
+    if (db == nullptr || !c_.ClaimBlock(true)) {
         c_.MonitorLine("(E)CREAZIONE FLUSSO GUIDA ABORTITA!");
         return false;
     }

@@ -527,14 +527,14 @@ std::string TfrmOutput::workstationName() const {
                : env_->hostName();
 }
 
-bool TfrmOutput::ClaimBlock() {
+bool TfrmOutput::ClaimBlock(bool renewal) {
     if (dbUtils_ == nullptr || !dbUtils_->connected()) {
         return false;
     }
     const int before = blockNumber_;
     ViewFlowListener listener(*this);
-    const BlockClaims::Claim claim =
-        BlockClaims(*dbUtils_, listener, workstationName(), env_).claim(documentRange(), before);
+    const BlockClaims::Claim claim = BlockClaims(*dbUtils_, listener, workstationName(), env_)
+                                         .claim(documentRange(), before, renewal);
     if (!claim.ok()) {
         return false;
     }

@@ -168,8 +168,10 @@ public:
     // Claims the block of the load-date range for this workstation (see
     // BlockClaims); the number taken becomes blockNumber, shown in tbBlockNo
     // and in the default name of the flow file. False, told already, when
-    // the range is being extracted elsewhere or the claim failed.
-    bool ClaimBlock();
+    // the range is being extracted elsewhere or the claim failed. A renewal
+    // (the writing step) tells of other workstations only when the number
+    // moved.
+    bool ClaimBlock(bool renewal = false);
     // How the other workstations see this one: station and host.
     std::string workstationName() const;
     KroDate& workDate() { return workDate_; }

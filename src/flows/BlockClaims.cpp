@@ -53,7 +53,7 @@ bool BlockClaims::prepareTables(KroDBUtils& dbUtils) {
            dbUtils.run(Catalog::kCreateTurn, KroQueryBase::kExecute, true, kUtility, false);
 }
 
-BlockClaims::Claim BlockClaims::claim(const DocumentRange& range, int proposed) {
+BlockClaims::Claim BlockClaims::claim(const DocumentRange& range, int proposed, bool renewal) {
     Claim claim;
     if (!range.check(dbUtils_, listener_)) {
         return claim;
@@ -76,7 +76,7 @@ BlockClaims::Claim BlockClaims::claim(const DocumentRange& range, int proposed) 
     if (claimed) {
         claim.outcome = Claim::Outcome::kClaimed;
         claim.block = decision.block;
-        tellOthers(decision, proposed);
+        tellOthers(decision, proposed, renewal);
     } else if (!unit.failed() && decision.conflict) {
         claim.outcome = Claim::Outcome::kBusy;
         tellBusy(*decision.conflict, range);
@@ -187,7 +187,10 @@ void BlockClaims::tellBusy(const Holder& holder, const DocumentRange& range) {
     listener_.error(text);
 }
 
-void BlockClaims::tellOthers(const Decision& decision, int proposed) {
+void BlockClaims::tellOthers(const Decision& decision, int proposed, bool renewal) {
+    if (renewal && decision.block == proposed) {
+        return;  // told when the block was claimed
+    }
     std::string text;
     for (const Holder& holder : decision.sameJob) {
         text += Catalog::fill(

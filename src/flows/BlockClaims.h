@@ -78,8 +78,9 @@ public:
     // Claims the range's block (see above). proposed is the number the
     // operator was shown: it is kept when nobody uses it (the writing step
     // renewing the claim keeps its number); when the claim takes another
-    // one, a monitor line says which and why.
-    Claim claim(const DocumentRange& range, int proposed);
+    // one, a monitor line says which and why. A renewal (the writing step's)
+    // tells of the other workstations only when the number moved.
+    Claim claim(const DocumentRange& range, int proposed, bool renewal = false);
 
     // The statement that ends this workstation's claim of the block, for the
     // transaction that logs it; it removes one row while the claim stands.
@@ -111,7 +112,7 @@ private:
     static int firstFreeNumber(int from, const std::vector<int>& logged,
                                const std::vector<Holder>& holders);
     void tellBusy(const Holder& holder, const DocumentRange& range);
-    void tellOthers(const Decision& decision, int proposed);
+    void tellOthers(const Decision& decision, int proposed, bool renewal);
 
     KroDBUtils& dbUtils_;
     FlowListener& listener_;

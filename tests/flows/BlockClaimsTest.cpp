@@ -90,6 +90,12 @@ TEST_F(BlockClaimsTest, EachWorkstationGetsANumberOfItsOwnAndIsToldOfTheOthers) 
               "La postazione CAV01 (pc1) sta estraendo il blocco 1 (date di carico dal "
               "01/03/2024 al 05/03/2024).\r\nQuesta estrazione è il blocco 2.");
     EXPECT_TRUE(mentions(second.listener.monitor, "Questa estrazione è il blocco 2"));
+    // The writing step renews the claim: told once is enough.
+    EXPECT_EQ(BlockClaims(second.gateway, second.listener, second.name)
+                  .claim(range("2024-03-06", "2024-03-08"), 2, true)
+                  .block,
+              2);
+    EXPECT_EQ(second.listener.warnings.size(), 1u);
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Progr, ' ', Workstation ORDER BY Progr) FROM "
                         "OrvaxClaims"),
               "1 CAV01 (pc1),2 CAV02 (pc2)");
