@@ -12,6 +12,7 @@
 
 #include "ControllerFixture.h"
 #include "app/KroStepKeeper.h"
+#include "db/KroMy_DBUtils.h"
 #include "environment/KroPathManager.h"
 #include "platform/Env.h"
 #include "support/DocumentTable.h"
@@ -88,6 +89,21 @@ protected:
         c.act03AssTasExecute();
         c.act05VerifyExecute();
         return c;
+    }
+
+    // One press of the connect button (a second one first when the
+    // connection is still open), then the job to its end without a message.
+    void reconnectAndRunTheJob(const std::u16string& from = u"01/03/2024",
+                               const std::u16string& to = u"05/03/2024") {
+        view.shown.clear();
+        if (controller->dbUtils() != nullptr && controller->dbUtils()->connected()) {
+            controller->act01_ConnectExecute();
+        }
+        controller->act01_ConnectExecute();
+        EXPECT_EQ(narrow(view.element("Control1").text), "Server ON");
+        runSteps(from, to);
+        EXPECT_EQ(view.messageTexts(), Texts{});
+        EXPECT_EQ(controller->stepKeeper()->current(), 6);
     }
 
     std::string flowPath(int block) const {

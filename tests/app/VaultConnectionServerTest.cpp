@@ -70,13 +70,8 @@ protected:
     }
 
     // One press of the connect button, then the job to its end.
-    void reconnectAndRunTheJob() {
-        view.shown.clear();
-        controller->act01_ConnectExecute();
-        EXPECT_EQ(narrow(view.element("Control1").text), "Server ON");
-        runSteps(u"01/03/2024", u"05/03/2024");
-        EXPECT_EQ(view.messageTexts(), Texts{});
-        EXPECT_EQ(controller->stepKeeper()->current(), 6);
+    void reconnectAndRunTheWholeJob() {
+        reconnectAndRunTheJob();
         EXPECT_EQ(pockets(), "2,2,3");
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "1");
     }
@@ -135,7 +130,7 @@ TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeThePocketsIsReportedOnc
     idleTooLong();
     c.act03AssTasExecute();
     expectToldOnce();
-    reconnectAndRunTheJob();
+    reconnectAndRunTheWholeJob();
 }
 
 TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeADateIsTypedIsReportedOnce) {
@@ -144,7 +139,7 @@ TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeADateIsTypedIsReportedO
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");  // leaving the box counts the documents
     expectToldOnce();
-    reconnectAndRunTheJob();
+    reconnectAndRunTheWholeJob();
 }
 
 // The connection is lost right after the load dates were listed: the

@@ -7,7 +7,6 @@
 
 #include "app/KroStepKeeper.h"
 #include "batch/SharedVault.h"
-#include "db/KroMy_DBUtils.h"
 #include "support/TestCluster.h"
 #include "support/TestDatabase.h"
 
@@ -44,20 +43,6 @@ protected:
     std::string column(const std::string& expression) {
         return db.scalar("SELECT GROUP_CONCAT(" + expression + " ORDER BY Num_Effetto) FROM " +
                          kDocTable);
-    }
-
-    // The job on the first workstation's controller, connected again after
-    // its node died, through the node its connection string names now.
-    void reconnectAndRunTheJob(const Range& dates) {
-        view.shown.clear();
-        if (controller->dbUtils()->connected()) {
-            controller->act01_ConnectExecute();  // off
-        }
-        controller->act01_ConnectExecute();
-        ASSERT_EQ(narrow(view.element("Control1").text), "Server ON");
-        runSteps(text::toWide(dates.from), text::toWide(dates.to));
-        EXPECT_EQ(view.messageTexts(), Texts{});
-        EXPECT_EQ(controller->stepKeeper()->current(), 6);
     }
 
     int killed_ = 0;
@@ -114,7 +99,7 @@ TEST_F(ClusterJobTest, ANodeKilledDuringThePocketAssignmentLeavesNothingHalfDone
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "0");
 
     pointFirstAt(nodeConnectionString(3));
-    reconnectAndRunTheJob(range(1, 2));
+    reconnectAndRunTheJob(u"01/03/2024", u"02/03/2024");
     EXPECT_EQ(column("T1"), "2,2,3,3,4,4,5,5,6,6,7,7");
     expectBlocksAgree(1);
 }
@@ -143,7 +128,7 @@ TEST_F(ClusterJobTest, ANodeKilledBetweenTheFileAndTheLogLeavesNothingHalfDone) 
     EXPECT_FALSE(fileExists(jobFolder() + "OrvaxBlocco_001.NST"));
 
     pointFirstAt(nodeConnectionString(3));
-    reconnectAndRunTheJob(range(1, 2));
+    reconnectAndRunTheJob(u"01/03/2024", u"02/03/2024");
     expectBlocksAgree(1);
 }
 

@@ -56,16 +56,6 @@ protected:
     }
     std::string jobFile(const char* name) { return controller->pathManager()->jobPath() + name; }
 
-    // The whole job once more, after connecting again.
-    void reconnectAndRunTheJob() {
-        view.shown.clear();
-        controller->act01_ConnectExecute();
-        EXPECT_EQ(narrow(view.element("Control1").text), "Server ON");
-        runSteps(u"01/03/2024", u"05/03/2024");
-        EXPECT_EQ(view.messageTexts(), Texts{});
-        EXPECT_EQ(controller->stepKeeper()->current(), 6);
-    }
-
     static constexpr const char* kAsBefore = "9/9/9/9,9/9/9/9,9/9/9/9,9/9/9/9";
     static constexpr const char* kAssigned = "2/2/2/2,2/2/2/2,3/3/3/3,4/4/4/4";
 
