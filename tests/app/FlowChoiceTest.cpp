@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "ControllerFixture.h"
 #include "app/KroStepKeeper.h"
 #include "environment/KroPathManager.h"
 #include "platform/Env.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -109,6 +111,52 @@ TEST_F(FlowChoiceTest, AFailedCopyIsToldOnTheMonitor) {
     EXPECT_TRUE(c.CopyToSorterFolder(source));
     EXPECT_EQ(view.monitorLines.size(), 1u);
     EXPECT_TRUE(Env::Default()->fileExists(suite.file(SuiteTree::kAuxiliary, "FLOW.NST")));
+}
+
+// The sorter's folder as the bank's shares give it: the job folder under
+// another spelling, a folder out of reach, a name taken by a folder or by a
+// read-only file. Each is told (monitor and box) and the flow file stays
+// whole.
+TEST_F(FlowChoiceTest, ACopyThatCannotBeMadeLeavesTheFlowFileWhole) {
+    TfrmOutput& c = start();
+    const std::string work = suite.folder(SuiteTree::kWork);
+    const std::string source = suite.write(SuiteTree::kWork, "FLOW.NST", "S1\r\n");
+    const std::string aux = suite.folder(SuiteTree::kAuxiliary);
+    std::filesystem::create_directory_symlink(work, aux + "/LINK");
+    std::filesystem::create_directory(aux + "/TAKEN");
+    std::filesystem::create_directory(aux + "/TAKEN/FLOW.NST");
+    std::filesystem::create_directory(aux + "/LOCKED");
+    const std::string locked = aux + "/LOCKED/FLOW.NST";
+    std::FILE* older = std::fopen(locked.c_str(), "wb");
+    std::fputs("older", older);
+    std::fclose(older);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    struct Case {
+        std::string folder;
+        const char* told;
+    };
+    const Case cases[] = {
+        {aux + "/LINK", "La seconda cartella di scarico è la cartella del lavoro stessa"},
+        {work + "/./", "La seconda cartella di scarico è la cartella del lavoro stessa"},
+        {aux + "/../" + work.substr(work.rfind('/') + 1) + "//",
+         "La seconda cartella di scarico è la cartella del lavoro stessa"},
+        {aux + "/MISSING", "La cartella di destinazione manca"},
+        {aux + "/TAKEN", "c'è una cartella con il nome del file"},
+        {aux + "/LOCKED", "il file è di sola lettura"},
+    };
+    for (const Case& test : cases) {
+        view.monitorLines.clear();
+        view.shown.clear();
+        view.setText("tbCopyPath", text::toWide(test.folder));
+        EXPECT_FALSE(c.CopyToSorterFolder(source)) << test.folder;
+        ASSERT_FALSE(view.monitorLines.empty()) << test.folder;
+        EXPECT_NE(narrow(view.monitorLines[0]).find(test.told), std::string::npos)
+            << narrow(view.monitorLines[0]);
+        ASSERT_EQ(view.shown.size(), 1u) << test.folder;
+        EXPECT_EQ(narrow(view.shown[0].caption), "Attenzione!");
+        EXPECT_EQ(readBytes(source), "S1\r\n") << test.folder;
+    }
+    EXPECT_EQ(readBytes(locked), "older");
 }
 
 TEST_F(FlowChoiceTest, OpenFlowTrackLoadsTheLayoutAndOpensTheFileAgain) {
