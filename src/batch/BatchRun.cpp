@@ -3,6 +3,7 @@
 #include "app/KroStepKeeper.h"
 #include "app/TfrmOutput.h"
 #include "batch/ConsoleView.h"
+#include "core/ProductVersion.h"
 #include "core/Text.h"
 
 namespace {
@@ -34,12 +35,14 @@ BatchRun::BatchRun(std::ostream& out, std::ostream& err) : out_(out), err_(err) 
 const char* BatchRun::usage() {
     return "usage: ExportOrvaxBatch --flow N [--home DIR] [--from GG/MM/AAAA] [--to GG/MM/AAAA]\n"
            "                        [--answer yes|no] [--verbose]\n"
+           "       ExportOrvaxBatch --help | --version\n"
            "  --flow N     0 selection flow, 1 recalled items, 2 remittances\n"
            "  --home DIR   the start-up directory holding PERCORSI.PAT (default: current)\n"
            "  --from DATE  typed into the first load-date box (default: the proposed date)\n"
            "  --to DATE    typed into the last load-date box (required for flows 0 and 1)\n"
            "  --answer     the answer to every question (default: no)\n"
            "  --verbose    the status-bar texts on standard error too\n"
+           "  --help       this text;  --version  the program's name and version\n"
            "Exit status: 0 the flow was written, 1 the run failed, 2 usage error.\n";
 }
 
@@ -57,6 +60,10 @@ int BatchRun::main(int argc, const char* const* argv) {
         out_ << usage();
         return kWritten;
     }
+    if (options->version) {
+        out_ << "ExportOrvaxBatch " << ProductVersion::text() << "\n";
+        return kWritten;
+    }
     return run(*options);
 }
 
@@ -66,6 +73,10 @@ std::optional<BatchRun::Options> BatchRun::parse(const std::vector<std::string>&
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
             options.help = true;
+            return options;
+        }
+        if (name == "--version") {
+            options.version = true;
             return options;
         }
         if (name == "--verbose") {

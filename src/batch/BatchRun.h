@@ -3,6 +3,7 @@
 //
 //   ExportOrvaxBatch --flow N [--home DIR] [--from GG/MM/AAAA] [--to GG/MM/AAAA]
 //                    [--answer yes|no] [--verbose]
+//   ExportOrvaxBatch --help | --version
 //
 // The run is what an operator does in the window: construction, start-up,
 // activation, the connect step; --from typed into tbDataIn and --to into
@@ -33,6 +34,7 @@ public:
         bool answerYes = false;
         bool verbose = false;
         bool help = false;
+        bool version = false;
     };
 
     BatchRun(std::ostream& out, std::ostream& err);

@@ -1,8 +1,13 @@
 #include "dialogs/TdlgInfoBox.h"
 
+#include "core/ProductVersion.h"
 #include "core/Text.h"
 
 TdlgInfoBox::TdlgInfoBox(InfoBoxView* view) : view_(view) {}
+
+std::u16string TdlgInfoBox::versionText() {
+    return u"ExportOrvax " + text::toWide(ProductVersion::text());
+}
 
 void TdlgInfoBox::SetDescription(std::u16string_view text) {
     view_->setDescriptionText(std::u16string(text));

@@ -10,7 +10,9 @@
 //   box.SpbNotesClick();   // opens the notes window for "Vantrell"
 //
 // The main window's information button shows the box with the two
-// kMainWindow texts; nothing in the program sets a notes folder.
+// kMainWindow texts; nothing in the program sets a notes folder. Beside the
+// box's own revision it shows the product's version (versionText()), the
+// one that ExportOrvaxBatch --version and the package carry.
 #pragma once
 
 #include <optional>
@@ -30,6 +32,9 @@ public:
     static constexpr std::u16string_view kMainWindowProgram = u"Vantrell";
 
     explicit TdlgInfoBox(InfoBoxView* view);
+
+    // "ExportOrvax" and the product's version, e.g. "ExportOrvax 1.0.0".
+    static std::u16string versionText();
 
     void SetDescription(std::u16string_view text);
     void SetProgram(std::u16string_view text);

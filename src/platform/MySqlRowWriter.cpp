@@ -41,7 +41,9 @@ std::string lowerCase(std::string text) {
 }
 
 std::string literal(const MySqlConnection& connection, const MySqlValue& value) {
-    return value ? "'" + connection.escape(*value) + "'" : std::string("NULL");
+    // Chars, not "'": GCC 12 at -O3 reports a false -Wrestrict inside
+    // libstdc++ for a string literal put before a temporary string.
+    return value ? '\'' + connection.escape(*value) + '\'' : std::string("NULL");
 }
 
 // The columns of the result that find the row: the whole primary key, or

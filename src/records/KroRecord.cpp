@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/SuiteText.h"
 #include "core/Text.h"
 #include "platform/ModalMessageBox.h"
-#include "core/SuiteText.h"
 
 namespace {
 
@@ -145,7 +145,9 @@ void KroRecord::setId(std::string_view text) {
     identifier_ = text;
     const std::size_t mark = identifier_.find(kBlankMark);
     if (mark != std::string::npos) {
-        identifier_.replace(mark, kBlankMark.size(), " ");
+        // A char, not " ": GCC 12 at -O3 reports a false -Wrestrict inside
+        // libstdc++ for a string literal replacing part of a string.
+        identifier_.replace(mark, kBlankMark.size(), 1, ' ');
     }
 }
 

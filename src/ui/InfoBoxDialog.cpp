@@ -118,7 +118,12 @@ void InfoBoxDialog::createLabels() {
                {kMargin, 164, width, 18});
     placeLabel(this, "lblTools", QStringLiteral("Realizzato in C++ con Qt 6"),
                {kMargin, 184, width, 18});
-    placeLabel(this, "lblRevision", toQString(TdlgInfoBox::kRevision), {kMargin, 210, width, 18});
+    // The box's revision on the left of its line, the product's version on the right.
+    placeLabel(this, "lblRevision", toQString(TdlgInfoBox::kRevision),
+               {kMargin, 210, width / 2, 18});
+    QLabel* version = placeLabel(this, "lblVersion", toQString(TdlgInfoBox::versionText()),
+                                 {kMargin + width / 2, 210, width - width / 2, 18});
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void InfoBoxDialog::createButtons() {

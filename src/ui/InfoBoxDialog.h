@@ -2,7 +2,8 @@
 // without border, centred): a picture with the program's name lblProgram
 // along its bottom edge, the maker and its web address, the description
 // lblDescription, the author and build-tools lines, the revision
-// lblRevision, and the buttons spbNote (opens NotesWindow) and spbClose.
+// lblRevision with the product's version lblVersion on its right, and the
+// buttons spbNote (opens NotesWindow) and spbClose.
 // Its behaviour is TdlgInfoBox.
 //
 //   InfoBoxDialog::showForMainWindow(mainWindow, &messageBox);  // spbInfo

@@ -41,11 +41,11 @@ protected:
         Document d;
         d.numEffetto = ++lastItem_;
         d.dataCarico = date;
-        d.serial = "S" + std::to_string(d.numEffetto);
+        d.serial = 'S' + std::to_string(d.numEffetto);
         d.tc = "CA";
         d.prg = prg;
         d.docPrg = docPrg;
-        d.numPratica = "P" + std::to_string(prg);
+        d.numPratica = 'P' + std::to_string(prg);
         return d;
     }
 

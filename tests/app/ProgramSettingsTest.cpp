@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SettingsLineTest, testing::ValuesIn(kLineCases),
 
 TEST_F(SettingsTest, ALongFolderIsCutToTheLineAndComesBackShortened) {
     start();
-    const std::string folder = "/" + std::string(99, 'd');
+    const std::string folder = '/' + std::string(99, 'd');
     view.element("tbCopyPath").text = text::toWide(folder);
     controller->FormDestroy();
     const std::string expectedLine = "PTH=" + folder.substr(0, 76);

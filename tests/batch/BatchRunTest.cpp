@@ -2,6 +2,7 @@
 // what goes to standard output and standard error.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "app/JobFixture.h"
@@ -101,6 +102,23 @@ TEST(BatchUsageTest, UsageErrorsAndHelp) {
     const char* help[] = {"ExportOrvaxBatch", "--help"};
     EXPECT_EQ(BatchRun(out, err).main(2, help), 0);
     EXPECT_EQ(out.str().rfind("usage: ExportOrvaxBatch", 0), 0u);
+}
+
+// --version wins over everything else on the line, even a usage error after
+// it, and names the program with a dotted version (the install test checks
+// that it is the build's version).
+TEST(BatchUsageTest, VersionPrintsTheNameAndVersionOnly) {
+    for (const std::vector<const char*>& argv :
+         {std::vector<const char*>{"ExportOrvaxBatch", "--version"},
+          std::vector<const char*>{"ExportOrvaxBatch", "--version", "--bogus"}}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(BatchRun(out, err).main(static_cast<int>(argv.size()), argv.data()), 0);
+        EXPECT_TRUE(
+            std::regex_match(out.str(), std::regex("ExportOrvaxBatch [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 }  // namespace

@@ -94,7 +94,12 @@ TEST_F(DiskFaultTest, AFullFileSystemWhileWritingTheFlowLeavesNoFileAndLogsNothi
     }
     struct Unmount {
         std::string path;
-        ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+        // A tmpfs left mounted would hide the temporary folder's removal.
+        ~Unmount() {
+            if (std::system(("umount '" + path + "'").c_str()) != 0) {
+                ADD_FAILURE() << "could not unmount " << path;
+            }
+        }
     } unmount{mountPoint.path()};
     TfrmOutput& c = connectedAndVerified();
     const std::string flow = mountPoint.path() + "/OrvaxBlocco_001.NST";

@@ -32,7 +32,7 @@ protected:
             Document d;
             d.numEffetto = 1 + i;
             d.dataCarico = sometimesNull(loadDate(uniform(0, 4)), 20);
-            d.serial = sometimesNull("S" + std::to_string(i), 10);
+            d.serial = sometimesNull('S' + std::to_string(i), 10);
             d.tc = uniform(1, 5) == 1 ? "02" : "01";
             for (int& pocket : d.t) {
                 pocket = uniform(0, 30);

@@ -36,10 +36,10 @@ std::string documentTableStatement(const std::string& table) {
 }
 
 std::string documentValues(const Document& d) {
-    std::string values = "(" + orNull(d.dataCarico) + "," + orNull(d.serial) + "," +
+    std::string values = '(' + orNull(d.dataCarico) + "," + orNull(d.serial) + "," +
                          std::to_string(d.numEffetto) + "," + quoted(d.tc);
     for (int pocket : d.t) {
-        values += "," + std::to_string(pocket);
+        values += ',' + std::to_string(pocket);
     }
     values += "," + std::to_string(d.nota) + "," + orNull(d.condizione) + "," + orNull(d.docPrg) +
               "," + orNull(d.prg) + "," + quoted(d.numPratica) + "," + quoted(d.stat) + "," +
@@ -141,7 +141,7 @@ bool RealisticDocuments::next(Document& d) {
     d.docPrg = docPrg_;
     d.prg = prg_;
     d.numPratica = pratica_;
-    d.stat = uniform(1, 10) == 1 ? "J" : "A";
+    d.stat = uniform(1, 10) == 1 ? 'J' : 'A';
     d.lottoPres = 0;  // not presented yet
     d.importo = std::to_string(uniform(100, 999999)) + "." + std::to_string(uniform(10, 99));
     d.scadenza = loadDate(uniform(30, 120));

@@ -63,7 +63,7 @@ std::string writeSorterTrack(const std::string& folder, const SorterTrackFields&
 std::string sorterFlowRecord(const std::string& key, const std::string& t1, const std::string& t2,
                              const std::string& t3, const std::string& t4,
                              const std::string& stamp) {
-    std::string record = "S" + fixed(key, 10) + fixed(t1, 2) + fixed(t2, 2) + fixed(t3, 2) +
+    std::string record = 'S' + fixed(key, 10) + fixed(t1, 2) + fixed(t2, 2) + fixed(t3, 2) +
                          fixed(t4, 2) + fixed(stamp, 2);
     return fixed(record, 30) + "\r\n";
 }

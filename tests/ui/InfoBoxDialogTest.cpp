@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/ProductVersion.h"
 #include "support/RecordingMessageBox.h"
 #include "ui/UiTestSupport.h"
 
@@ -36,6 +37,8 @@ TEST_F(InfoBoxTest, IsASmallBorderlessBoxWithTheRevisionAndItsTwoButtons) {
     EXPECT_EQ(box.size(), QSize(301, 278));
     EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(labelText("lblRevision"), QStringLiteral("Revisione 3.0.10"));
+    EXPECT_EQ(labelText("lblVersion"),
+              QStringLiteral("ExportOrvax ") + QLatin1String(ProductVersion::text()));
     EXPECT_EQ(labelText("lblProgram"), QStringLiteral("Caption"));
     EXPECT_EQ(labelText("lblDescription"), QStringLiteral("Description"));
     ASSERT_NE(button("spbNote"), nullptr);
