@@ -2,11 +2,12 @@
 // what goes to standard output and standard error.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 
 #include "app/JobFixture.h"
 #include "batch/BatchRun.h"
+#include "core/ProductVersion.h"
 #include "platform/Env.h"
 
 namespace {
@@ -114,9 +115,9 @@ TEST(BatchUsageTest, VersionPrintsTheNameAndVersionOnly) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(BatchRun(out, err).main(static_cast<int>(argv.size()), argv.data()), 0);
-        EXPECT_TRUE(
-            std::regex_match(out.str(), std::regex("ExportOrvaxBatch [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-            << out.str();
+        const std::string printed = out.str();
+        EXPECT_EQ(printed, std::string("ExportOrvaxBatch ") + ProductVersion::text() + "\n");
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '.'), 2) << printed;
         EXPECT_EQ(err.str(), "");
     }
 }
