@@ -98,7 +98,7 @@ void FlowChoice::renameForBlock(int before) {
         return;
     }
     const std::string folder = c_.pathManager() != nullptr ? c_.pathManager()->jobPath() : "";
-    const std::string suffix = "." + extension();
+    const std::string suffix = '.' + extension();
     const std::u16string old = wide(
         KroFileUtilities::inFolder(folder, Catalog::fill("OrvaxBlocco_%.3d", before) + suffix));
     if (c_.view().text("tbDstFile") == old) {

@@ -514,9 +514,9 @@ void TfrmOutput::disconnect() {
 
 // The operator leaves the job: a block claimed and not logged is free again.
 void TfrmOutput::releaseClaims() {
-    if (dbUtils_ != nullptr && dbUtils_->connected()) {
+    if (!claimant_.empty() && dbUtils_ != nullptr && dbUtils_->connected()) {
         ViewFlowListener listener(*this);
-        BlockClaims(*dbUtils_, listener, workstationName(), env_).releaseAll();
+        BlockClaims(*dbUtils_, listener, claimant_, env_).releaseAll();
     }
 }
 

@@ -247,6 +247,7 @@ private:
     KroDate loadDateFrom_;
     KroDate loadDateTo_;
     int blockNumber_ = 0;
+    std::string claimant_;  // the workstation's name in its claims, once it claimed
     std::unique_ptr<KroMy_DBUtils> dbUtils_;
     std::unique_ptr<KroFileUtilities> fileUtilities_;
     std::string docTable_;

@@ -123,6 +123,9 @@ public:
     virtual unsigned int lastErrorCode() const { return 0; }
     // The message of the last statement run when it failed.
     virtual std::string lastErrorText() const { return std::string(); }
+    // Shows a failure to the operator as the gateway does its own: "Errore!"
+    // with the stop icon.
+    void showError(const std::string& text) const;
     virtual bool startTransaction() = 0;
     virtual bool commit() = 0;
     virtual bool rollback() = 0;
@@ -167,8 +170,6 @@ public:
 protected:
     // The data set of an index, -1 the utility one; nullptr out of range.
     KroQueryBase* dataSetAt(int index) const;
-    // "Errore!" with the stop icon.
-    void showError(const std::string& text) const;
     bool isTable(int index) const;
     void closeUtilityDataSet();
 

@@ -15,7 +15,8 @@ constexpr int kFirstPauseMilliseconds = 20;
 
 }  // namespace
 
-KroTransaction::KroTransaction(KroDBUtils& dbUtils, Env* env) : dbUtils_(dbUtils), env_(env) {}
+KroTransaction::KroTransaction(KroDBUtils& dbUtils, Env* env, Failures failures)
+    : dbUtils_(dbUtils), env_(env), failures_(failures) {}
 
 bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
     for (attempts_ = 1;; ++attempts_) {
@@ -27,6 +28,9 @@ bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
         }
         if (!failed_ || !isConflict(errorCode_) || attempts_ == kAttempts ||
             !dbUtils_.connected()) {
+            if (failed_ && failures_ == Failures::kShown) {
+                dbUtils_.showError(errorText_);
+            }
             return false;
         }
         env_->sleepForMilliseconds(pauseBefore(attempts_ + 1));

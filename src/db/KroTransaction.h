@@ -15,7 +15,9 @@
 // gateway's utility data set, and answers whether to commit; it must be
 // safe to run more than once (read what it decides on inside the unit). A
 // body that answers false rolls the unit back without an error (aborted).
-// No statement shows a box: the caller tells the operator errorText().
+// A statement that fails for good (not a conflict, or the last attempt's) is
+// shown by the gateway as its own failures are, unless the unit is made
+// quiet; a quiet unit's caller tells the operator errorText().
 #pragma once
 
 #include <functional>
@@ -32,7 +34,10 @@ public:
     static constexpr unsigned int kDeadlock = 1213;
     static constexpr unsigned int kLockWaitTimeout = 1205;
 
-    KroTransaction(KroDBUtils& dbUtils, Env* env = Env::Default());
+    enum class Failures { kShown, kQuiet };
+
+    KroTransaction(KroDBUtils& dbUtils, Env* env = Env::Default(),
+                   Failures failures = Failures::kShown);
 
     // True when the body answered true and the unit was committed.
     bool run(const std::function<bool(KroTransaction&)>& body);
@@ -66,6 +71,7 @@ private:
 
     KroDBUtils& dbUtils_;
     Env* env_;
+    Failures failures_;
     bool failed_ = false;
     std::string errorText_;
     unsigned int errorCode_ = 0;

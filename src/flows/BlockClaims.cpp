@@ -59,7 +59,7 @@ BlockClaims::Claim BlockClaims::claim(const DocumentRange& range, int proposed, 
         return claim;
     }
     Decision decision;
-    KroTransaction unit(dbUtils_, env_);
+    KroTransaction unit(dbUtils_, env_, KroTransaction::Failures::kQuiet);
     const bool claimed = unit.run([&](KroTransaction& tx) {
         decision = Decision();
         if (!decide(tx, range, proposed, decision)) {
@@ -199,7 +199,7 @@ void BlockClaims::tellOthers(const Decision& decision, int proposed, bool renewa
     }
     const std::string taken = Catalog::fill("Questa estrazione è il blocco %d", decision.block);
     if (!text.empty()) {
-        listener_.monitorLine("(W) " + text.substr(0, text.size() - 2));
+        listener_.monitorLine(std::string("(W) ").append(text, 0, text.size() - 2));
         listener_.monitorLine(taken);
         listener_.warning(text + taken + ".");
     } else if (decision.block != proposed) {

@@ -5,6 +5,7 @@
 #include "db/KroDBUtils.h"
 #include "db/KroQueryBase.h"
 #include "db/KroTableCatalog.h"
+#include "db/KroTransaction.h"
 #include "flows/DocumentRange.h"
 #include "flows/FlowListener.h"
 #include "platform/MySqlDataSet.h"
@@ -21,8 +22,8 @@ int asInt(MySqlDataSet* dataSet, const char* name) {
 
 }  // namespace
 
-PocketAssignment::PocketAssignment(KroDBUtils& dbUtils, FlowListener& listener)
-    : dbUtils_(dbUtils), listener_(listener) {}
+PocketAssignment::PocketAssignment(KroDBUtils& dbUtils, FlowListener& listener, Env* env)
+    : dbUtils_(dbUtils), listener_(listener), env_(env) {}
 
 int PocketAssignment::fillSerials(const std::string& docTable) {
     if (!dbUtils_.checkIdentifier(docTable)) {
@@ -72,24 +73,14 @@ bool PocketAssignment::countDocuments(const DocumentRange& range, DocumentCounts
     return true;
 }
 
+// Clearing and assigning are one unit, run again from the start when
+// another workstation's transaction got in its way (a deadlock, a conflict on
+// a cluster).
 int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, int lastPocket) {
     listener_.statusText("Cancellazione vecchie assegnazioni");
     if (!range.check(dbUtils_, listener_)) {
         return -1;
     }
-    // A transaction left open by a failed statement is not ours to commit.
-    if (dbUtils_.inTransaction()) {
-        dbUtils_.rollback();
-    }
-    if (!runCommand(Catalog::kStartTransaction) ||
-        !runCommand(range.fill(Catalog::kClearPockets, dbUtils_))) {
-        return undo("Errore: Query Cancellazione Caselle preesist.)");
-    }
-    listener_.monitorLine(
-        "Passi di selezione necessari: UNO!\r\nSvuota sempre le caselle man mano che si "
-        "riempiono!!!");
-    listener_.statusText(
-        "Assegnazione tasche  (Attendere! può richiedere un tempo anche lungo)...");
     const int cycle = std::max(lastPocket - 1, 1);
     const std::string typeCode = range.quotedTypeCode(dbUtils_);
     const std::string from = range.quotedFrom(dbUtils_);
@@ -97,19 +88,35 @@ int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, in
     const std::string assign =
         Catalog::fill(Catalog::kAssignPockets, range.docTable(), cycle, startDoc, range.docTable(),
                       typeCode, from, to, typeCode, from, to);
-    if (!runCommand(assign)) {
-        return undo("Errore nella query di ingresso n .1");
-    }
-    const int assigned = dbUtils_.query(kUtility)->resultCount();
-    if (!runCommand(Catalog::kCommit)) {
-        return undo("Errore nella query di ingresso n .1");
+    const char* failure = nullptr;
+    bool told = false;
+    int assigned = 0;
+    KroTransaction unit(dbUtils_, env_);
+    const bool done = unit.run([&](KroTransaction& tx) {
+        failure = "Errore: Query Cancellazione Caselle preesist.)";
+        if (!tx.execute(range.fill(Catalog::kClearPockets, dbUtils_))) {
+            return false;
+        }
+        if (!told) {
+            told = true;
+            listener_.monitorLine(
+                "Passi di selezione necessari: UNO!\r\nSvuota sempre le caselle man mano che si "
+                "riempiono!!!");
+            listener_.statusText(
+                "Assegnazione tasche  (Attendere! può richiedere un tempo anche lungo)...");
+        }
+        failure = "Errore nella query di ingresso n .1";
+        if (!tx.execute(assign)) {
+            return false;
+        }
+        assigned = tx.rowsAffected();
+        return true;
+    });
+    if (!done) {
+        return undo(failure);
     }
     listener_.progress(assigned, assigned);
     return assigned;
-}
-
-bool PocketAssignment::runCommand(const std::string& sql) {
-    return dbUtils_.run(sql, KroQueryBase::kExecute, true, kUtility, false);
 }
 
 int PocketAssignment::undo(const char* message) {

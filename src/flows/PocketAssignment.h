@@ -19,7 +19,9 @@
 // All or nothing: clearing and assigning run in one transaction, so a
 // statement refused, a commit that fails or a server that goes away leaves
 // every pocket of the range as it was before (the server rolls back), and a
-// monitor line says so. The assignment is one statement the server works
+// monitor line says so. A transaction given up for a conflict with another
+// workstation's (a deadlock, a cluster's certification) is run again
+// (KroTransaction). The assignment is one statement the server works
 // out for the whole range (KroTableCatalog::kAssignPockets), with the same
 // results as walking the documents one by one.
 //
@@ -31,6 +33,7 @@
 #include <string>
 
 #include "flows/DocumentCounts.h"
+#include "platform/Env.h"
 
 class DocumentRange;
 class FlowListener;
@@ -40,7 +43,7 @@ class PocketAssignment {
 public:
     static constexpr int kFirstPocket = 2;
 
-    PocketAssignment(KroDBUtils& dbUtils, FlowListener& listener);
+    PocketAssignment(KroDBUtils& dbUtils, FlowListener& listener, Env* env = Env::Default());
 
     // Gives every document of the table without a serial its item number
     // left-padded with zeros to 10 characters; adds "Sono stati attribuiti %d
@@ -60,9 +63,9 @@ public:
     int assignPockets(const DocumentRange& range, int startDoc, int lastPocket);
 
 private:
-    bool runCommand(const std::string& sql);
     int undo(const char* message);
 
     KroDBUtils& dbUtils_;
     FlowListener& listener_;
+    Env* env_;
 };

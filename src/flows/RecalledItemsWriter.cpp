@@ -174,7 +174,7 @@ bool RecalledItemsWriter::logBlock(const DocumentRange& range, const DocumentCou
     const std::string from = range.quotedFrom(dbUtils_);
     const std::string to = range.quotedTo(dbUtils_);
     const std::string& table = range.docTable();
-    KroTransaction unit(dbUtils_, env_);
+    KroTransaction unit(dbUtils_, env_, KroTransaction::Failures::kQuiet);
     const bool logged = unit.run([&](KroTransaction& tx) {
         refusal.clear();
         return tx.execute(Catalog::kTakeTurn) && endClaim(tx, blockNumber, refusal) &&

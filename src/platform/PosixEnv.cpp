@@ -72,7 +72,8 @@ bool PosixEnv::copyFile(const std::string& from, const std::string& to, bool fai
     }
     const fs::path target = systemPath(to);
     fs::path staging = target;
-    staging += ".copy-" + std::to_string(::getpid());
+    staging += ".copy-";
+    staging += std::to_string(::getpid());
     std::error_code error;
     fs::copy_file(systemPath(from), staging, fs::copy_options::overwrite_existing, error);
     if (!error) {

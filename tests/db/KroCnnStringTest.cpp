@@ -114,7 +114,7 @@ TEST_F(KroCnnStringTest, LongLinesAreReadInPiecesOf102Characters) {
 TEST_F(KroCnnStringTest, CertificatePathsFitALineOfTheirOwn) {
     // A path of 96 characters after "SslCa=" fills a line; on the same line
     // as other entries it would be cut.
-    const std::string path = "/" + std::string(95, 'p');
+    const std::string path = '/' + std::string(95, 'p');
     ASSERT_TRUE(load("Data Source=x;SslMode=VERIFY_CA\r\nSslCa=" + path + "\r\nSslKey=k.pem\r\n"));
     EXPECT_EQ(value(KroCnnString::kSslCa), path);
     EXPECT_EQ(value(KroCnnString::kSslMode), "VERIFY_CA");

@@ -63,7 +63,7 @@ TEST_F(KroTransactionTest, AConflictRunsTheWholeUnitAgain) {
         }
         EXPECT_FALSE(gateway.inTransaction());
     }
-    EXPECT_TRUE(box.shown.empty());  // the caller tells the operator
+    EXPECT_EQ(box.shown.size(), 2u);  // each failure for good, as the gateway shows its own
 }
 
 TEST_F(KroTransactionTest, ABodyThatDeclinesIsRolledBackWithoutAnError) {

@@ -29,7 +29,7 @@ TEST(MySqlGreetingTest, AnythingElseIsNoGreeting) {
     const std::string cases[] = {
         "",
         "\xFF\x13\x04Host blocked",                 // an error packet
-        "\x09" + full.substr(1),                    // protocol 9
+        '\x09' + full.substr(1),                    // protocol 9
         std::string("\x0A") + "10.11.6",            // no end of the version
         full.substr(0, 1 + 7 + 1 + 4 + 8 + 1 + 1),  // cut before the flags end
     };
