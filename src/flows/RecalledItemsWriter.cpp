@@ -94,26 +94,30 @@ void RecalledItemsWriter::recordBlock(KroTrack& track, const DocumentRange& rang
     if (!logBlock(range, counts, blockNumber, result.records, refusal)) {
         track.discard();  // never a flow file for a block that is not logged
         result.outcome = Outcome::kLogFailed;
-        const std::string text = Catalog::fill(
-            "Il blocco %d non è stato registrato e il file di scarico non è stato scritto: "
-            "ripetere lo scarico",
-            blockNumber);
-        listener_.monitorLine("(E) " + text);
-        listener_.error(refusal.empty() ? text : refusal + "\r\n" + text);
+        tellFailure(
+            "Il blocco %d non è stato registrato e il file di scarico non è stato "
+            "scritto: ripetere lo scarico",
+            blockNumber, refusal);
         return;
     }
     result.loggedBlock = blockNumber;
     if (track.holdsStagedFile() && !track.publish()) {
         result.outcome = Outcome::kFileFailed;
-        const std::string text = Catalog::fill(
-            "Il blocco %d è registrato ma il file di scarico non ha potuto prendere il suo nome: "
-            "ripetere lo scarico",
-            blockNumber);
-        listener_.monitorLine("(E) " + text);
-        listener_.error(text);
+        tellFailure(
+            "Il blocco %d è registrato ma il file di scarico non ha potuto prendere il "
+            "suo nome: ripetere lo scarico",
+            blockNumber, "");
         return;
     }
     listener_.statusText("Scarico terminato");
+}
+
+// The monitor's line and the operator's box, the cause first when known.
+void RecalledItemsWriter::tellFailure(const char* format, int blockNumber,
+                                      const std::string& cause) {
+    const std::string text = Catalog::fill(format, blockNumber);
+    listener_.monitorLine("(E) " + text);
+    listener_.error(cause.empty() ? text : cause + "\r\n" + text);
 }
 
 RecalledItemsWriter::Outcome RecalledItemsWriter::writeRecords(KroTrack& track, MySqlDataSet& rows,

@@ -103,6 +103,7 @@ private:
     // The log, the batch, the file's name, and what the operator is told.
     void recordBlock(KroTrack& track, const DocumentRange& range, const DocumentCounts& counts,
                      int blockNumber, Result& result);
+    void tellFailure(const char* format, int blockNumber, const std::string& cause);
     // The records of the rows; what went wrong goes to problems, told once
     // the reading is over.
     Outcome writeRecords(KroTrack& track, MySqlDataSet& rows, int expected, int& records,
