@@ -39,7 +39,7 @@
 #include "db/KroMy_DBUtils.h"
 #include "db/KroQueryBase.h"
 #include "db/KroTableCatalog.h"
-#include "flows/BlockClaims.h"
+#include "flows/BlockLifecycle.h"
 #include "flows/DocumentRange.h"
 #include "flows/FlowListener.h"
 #include "flows/PocketAssignment.h"
@@ -294,7 +294,7 @@ public:
         }
         db_.connect(true);
     }
-    KroDBUtils& db() { return db_; }
+    KroMy_DBUtils& db() { return db_; }
 
 private:
     FailingBox box_;
@@ -337,14 +337,12 @@ JobFigures runJob(Vault& vault, const Options& options, int size) {
     Gateway gateway(vault.cnsPath());
     Listener listener;
     PocketAssignment pockets(gateway.db(), listener);
-    BlockClaims claims(gateway.db(), listener, "BENCH");
-    RecalledItemsWriter writer(gateway.db(), listener);
-    writer.setClaims(&claims);
+    BlockLifecycle blocks(gateway.db(), "BENCH");
     const DocumentRange range = wholeRange(table);
 
     const Clock::time_point job = Clock::now();
     Clock::time_point start = job;
-    if (claims.claim(range, 1).block != 1) {
+    if (blocks.claim(listener, range, 1).block != 1) {
         throw std::runtime_error("block 1 not claimed");
     }
     const Phase claiming{"block claimed", seconds(start), 0};
@@ -357,6 +355,7 @@ JobFigures runJob(Vault& vault, const Options& options, int size) {
     const Phase counting{"serials and counts", seconds(start), counts.totDoc};
 
     start = Clock::now();
+    pockets.setGuard(blocks.claimGuard(range, 1));
     const int assigned = pockets.assignPockets(range, counts.startDoc, kLastPocket);
     const Phase assignment{"pocket assignment", seconds(start), assigned};
 
@@ -369,9 +368,11 @@ JobFigures runJob(Vault& vault, const Options& options, int size) {
     }
     const std::string flow = options.work + "/OrvaxBlocco_001.NST";
     track.setMode(KroFile::kCreate);
+    track.setStagedWriting(true);
+    track.setStagingTag(blocks.stagingTag(range, 1));
     track.setFileName(flow);
     track.openOrThrow(true);
-    const auto written = writer.write(track, range, counts, 1);
+    const auto written = blocks.write(listener, track, range, counts, 1);
     if (!written.ok()) {
         throw std::runtime_error("the recalled-items flow failed");
     }

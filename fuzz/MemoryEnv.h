@@ -37,6 +37,11 @@ public:
     int64_t fileSize(const std::string& path) override;
     bool deleteFile(const std::string& path) override;
     bool renameFile(const std::string& from, const std::string& to) override;
+    bool renameFileNoReplace(const std::string& from, const std::string& to) override {
+        return !fileExists(to) && renameFile(from, to);
+    }
+    bool syncFile(const std::string& path) override { return fileExists(path); }
+    bool syncDirectory(const std::string& path) override { return isDirectory(path); }
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool sameFile(const std::string& first, const std::string& second) override {
         return fileExists(first) && first == second;

@@ -175,7 +175,8 @@ void FlowChoice::pickCopyFolder() {
     c_.view().setText("tbCopyPath", wide(files->directoryPath()));
 }
 
-bool FlowChoice::openFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track) {
+bool FlowChoice::openFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track,
+                               const std::string& stagingTag) {
     const std::string patterns = c_.pathManager() != nullptr
                                      ? c_.pathManager()->directory(KroDir::kPatterns).value_or("")
                                      : "";
@@ -193,6 +194,7 @@ bool FlowChoice::openFlowTrack(const std::string& name, std::unique_ptr<KroTrack
     // The sorter may read the folder at any time: the file takes its name
     // only once it is complete.
     track->setStagedWriting(true);
+    track->setStagingTag(stagingTag);
     track->setFileName(text::toNarrow(c_.view().text("tbDstFile")));
     try {
         track->openOrThrow(true);

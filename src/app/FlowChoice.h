@@ -38,7 +38,8 @@ public:
     void chooseFlow(int flow);
     void browseOutputFile();
     void pickCopyFolder();
-    bool openFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track);
+    bool openFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track,
+                       const std::string& stagingTag = {});
     bool copyToSorterFolder(const std::string& fileName);
 
     // The default file name of a flow, without folder and extension.

@@ -9,6 +9,7 @@
 #include "core/FormatThousands.h"
 #include "core/Text.h"
 #include "db/KroMy_DBUtils.h"
+#include "flows/BlockLifecycle.h"
 #include "flows/DocumentRange.h"
 #include "flows/PocketAssignment.h"
 
@@ -133,9 +134,13 @@ bool PocketStep::assignPockets() {
     }
     OutputView& view = c_.view();
     ViewFlowListener listener(c_);
+    PocketAssignment assignment(*db, listener);
+    // The pockets of a claimed block change only while the claim stands.
+    if (c_.flowType() == kRecalledFlow && c_.blocks() != nullptr) {
+        assignment.setGuard(c_.blocks()->claimGuard(c_.documentRange(), c_.blockNumber()));
+    }
     const int assigned =
-        PocketAssignment(*db, listener)
-            .assignPockets(c_.documentRange(), c_.counts().startDoc, view.position("udLast"));
+        assignment.assignPockets(c_.documentRange(), c_.counts().startDoc, view.position("udLast"));
     if (assigned < 0) {
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <random>
 #include <stdexcept>
 
 #include "app/OutputView.h"
@@ -89,13 +91,23 @@ void ProgramSettings::applyLine(std::string_view line) {
     }
 }
 
+std::string ProgramSettings::stagingTag() {
+    std::random_device source;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", source());
+    return tag;
+}
+
 bool ProgramSettings::save(const std::string& path) {
     KroFile file(true, env_);
     file.setFileName(path);
     file.setRecordLength(kLineLength);
     file.setMode(KroFile::kCreate);
-    // A disk that fills up must not cost the settings stored before.
+    // A disk that fills up must not cost the settings stored before; two
+    // programs of one suite home saving at once each write a staging file
+    // of their own, and the file is whole whichever is named last.
     file.setStagedWriting(true);
+    file.setStagingTag(stagingTag());
     try {
         file.openOrThrow(true);
     } catch (const std::runtime_error& error) {

@@ -57,6 +57,7 @@ public:
 
 private:
     void applyLine(std::string_view line);
+    static std::string stagingTag();
 
     OutputView& view_;
     Env* env_;

@@ -12,9 +12,8 @@
 #include "db/KroTableCatalog.h"
 #include "environment/KroModLav.h"
 #include "environment/KroWitness.h"
-#include "flows/BlockClaims.h"
+#include "flows/BlockLifecycle.h"
 #include "flows/DocumentRange.h"
-#include "flows/RecalledItemsWriter.h"
 #include "platform/MySqlDataSet.h"
 #include "platform/MySqlField.h"
 #include "records/KroTrack.h"
@@ -71,26 +70,24 @@ bool RecalledFlow::verify() {
 
 bool RecalledFlow::write() {
     KroMy_DBUtils* db = c_.dbUtils();
-    // The claim is renewed (or taken again, when it lapsed while the
-    // operator was away) before anything is written; its number names the
-    // file.
-    if (db == nullptr || !c_.ClaimBlock(true)) {
-        c_.MonitorLine("(E)CREAZIONE FLUSSO GUIDA ABORTITA!");
-        return false;
-    }
+    BlockLifecycle* blocks = c_.blocks();
     const char* layout =
         c_.workMode() != nullptr ? c_.workMode()->trackName(FlowChoice::kFlowLayout) : nullptr;
-    if (!c_.OpenFlowTrack(layout != nullptr ? layout : "", c_.flowTrack())) {
+    const DocumentRange range = c_.documentRange();
+    if (db == nullptr || blocks == nullptr ||
+        !c_.OpenFlowTrack(layout != nullptr ? layout : "", c_.flowTrack(),
+                          blocks->stagingTag(range, c_.blockNumber()))) {
         showError("Impossibile creare il file di scarico", "Errore");
         c_.MonitorLine("(E)CREAZIONE FLUSSO GUIDA ABORTITA!");
         return false;
     }
     ViewFlowListener listener(c_);
-    BlockClaims claims(*db, listener, c_.workstationName(), c_.env());
-    RecalledItemsWriter writer(*db, listener, c_.env());
-    writer.setClaims(&claims);
-    const RecalledItemsWriter::Result result =
-        writer.write(*c_.flowTrack(), c_.documentRange(), c_.counts(), c_.blockNumber());
+    const BlockLifecycle::Result result =
+        blocks->write(listener, *c_.flowTrack(), range, c_.counts(), c_.blockNumber());
+    if (result.outcome == BlockLifecycle::Outcome::kClaimLost) {
+        c_.MonitorLine("(E)CREAZIONE FLUSSO GUIDA ABORTITA!");
+        return false;
+    }
     if (result.ok() && c_.view().isChecked("chkCopyPath")) {
         c_.CopyToSorterFolder(text::toNarrow(c_.view().text("tbDstFile")));
     }

@@ -28,6 +28,7 @@
 #include "environment/KroPathManager.h"
 #include "environment/KroWitness.h"
 #include "flows/BlockClaims.h"
+#include "flows/BlockLifecycle.h"
 #include "flows/DocumentRange.h"
 #include "records/KroFile.h"
 #include "records/KroFileUtilities.h"
@@ -283,6 +284,7 @@ void TfrmOutput::releaseObjects() {
         }
     }
     fileUtilities_.reset();
+    blocks_.reset();
     dbUtils_.reset();
     stepKeeper_.reset();
     flowTrack_.reset();
@@ -417,8 +419,9 @@ void TfrmOutput::dbgGridEnter(std::string_view grid) {
     }
 }
 
-bool TfrmOutput::OpenFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track) {
-    return flowChoice_->openFlowTrack(name, track);
+bool TfrmOutput::OpenFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track,
+                               const std::string& stagingTag) {
+    return flowChoice_->openFlowTrack(name, track, stagingTag);
 }
 
 void TfrmOutput::MonitorLine(std::string_view text) {
@@ -514,10 +517,16 @@ void TfrmOutput::disconnect() {
 
 // The operator leaves the job: a block claimed and not logged is free again.
 void TfrmOutput::releaseClaims() {
-    if (!claimant_.empty() && dbUtils_ != nullptr && dbUtils_->connected()) {
-        ViewFlowListener listener(*this);
-        BlockClaims(*dbUtils_, listener, claimant_, env_).releaseAll();
+    if (blocks_ != nullptr) {
+        blocks_->releaseAll();
     }
+}
+
+BlockLifecycle* TfrmOutput::blocks() {
+    if (blocks_ == nullptr && dbUtils_ != nullptr) {
+        blocks_ = std::make_unique<BlockLifecycle>(*dbUtils_, workstationName(), env_);
+    }
+    return blocks_.get();
 }
 
 std::string TfrmOutput::workstationName() const {
@@ -527,14 +536,13 @@ std::string TfrmOutput::workstationName() const {
                : env_->hostName();
 }
 
-bool TfrmOutput::ClaimBlock(bool renewal) {
+bool TfrmOutput::ClaimBlock() {
     if (dbUtils_ == nullptr || !dbUtils_->connected()) {
         return false;
     }
     const int before = blockNumber_;
     ViewFlowListener listener(*this);
-    const BlockClaims::Claim claim = BlockClaims(*dbUtils_, listener, workstationName(), env_)
-                                         .claim(documentRange(), before, renewal);
+    const BlockClaims::Claim claim = blocks()->claim(listener, documentRange(), before);
     if (!claim.ok()) {
         return false;
     }
@@ -649,6 +657,11 @@ bool TfrmOutput::PrepareTables() {
     if (!ok) {
         return false;  // the connection is closed: nothing more is read through it
     }
+    // What a program stopped by a crash left in the job folder is settled
+    // before anything new is written there.
+    ViewFlowListener listener(*this);
+    blocks()->settleLeftovers(listener, pathManager_ != nullptr ? pathManager_->jobPath() : "",
+                              docTable_);
     blockNumber_ = tables.proposeNextBlock(docTable_, workDate_, loadDateFrom_);
     const char* from = loadDateFrom_.format("GG/MM/AAAA");
     view_.setText("tbDataIn", wide(from != nullptr ? from : ""));

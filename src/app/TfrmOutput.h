@@ -41,6 +41,7 @@
 #include "flows/DocumentCounts.h"
 #include "platform/Env.h"
 
+class BlockLifecycle;
 class DocumentRange;
 class FlowChoice;
 class KroDefData;
@@ -134,7 +135,9 @@ public:
     void gpbSelTableClick() {}
 
     // Services to the flows.
-    bool OpenFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track);
+    // stagingTag: the staging name's tag of the file (KroFile::setStagingTag).
+    bool OpenFlowTrack(const std::string& name, std::unique_ptr<KroTrack>& track,
+                       const std::string& stagingTag = {});
     void MonitorLine(std::string_view text);
     void MonitorLine(const std::u16string& text);
     bool CopyToSorterFolder(const std::string& fileName);
@@ -165,13 +168,14 @@ public:
     const std::string& docTable() const { return docTable_; }
     int blockNumber() const { return blockNumber_; }
     void setBlockNumber(int number) { blockNumber_ = number; }
-    // Claims the block of the load-date range for this workstation (see
+    // Claims the block of the load-date range for this program (see
     // BlockClaims); the number taken becomes blockNumber, shown in tbBlockNo
     // and in the default name of the flow file. False, told already, when
-    // the range is being extracted elsewhere or the claim failed. A renewal
-    // (the writing step) tells of other workstations only when the number
-    // moved.
-    bool ClaimBlock(bool renewal = false);
+    // the range is being extracted elsewhere or the claim failed.
+    bool ClaimBlock();
+    // The life of the program's blocks (claims, files, log); made with the
+    // database gateway, nullptr before.
+    BlockLifecycle* blocks();
     // How the other workstations see this one: station and host.
     std::string workstationName() const;
     KroDate& workDate() { return workDate_; }
@@ -247,8 +251,8 @@ private:
     KroDate loadDateFrom_;
     KroDate loadDateTo_;
     int blockNumber_ = 0;
-    std::string claimant_;  // the workstation's name in its claims, once it claimed
     std::unique_ptr<KroMy_DBUtils> dbUtils_;
+    std::unique_ptr<BlockLifecycle> blocks_;
     std::unique_ptr<KroFileUtilities> fileUtilities_;
     std::string docTable_;
     // The step panels, step controls and flow buttons.

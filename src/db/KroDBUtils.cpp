@@ -155,6 +155,7 @@ bool KroDBUtils::loadConnectionString(const std::string& path) {
     }
     status_.reset(kNoConnectionStringBit);
     hasConnectionString_ = true;
+    cnnStringPath_ = path;
     return true;
 }
 

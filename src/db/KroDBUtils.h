@@ -166,6 +166,8 @@ public:
     uint32_t tableMask() const { return tableMask_; }
     // nullptr until a connection string was loaded.
     const KroCnnString* connectionString() const { return cnnString_.get(); }
+    // The file it was loaded from ("" until one was).
+    const std::string& connectionStringPath() const { return cnnStringPath_; }
 
 protected:
     // The data set of an index, -1 the utility one; nullptr out of range.
@@ -183,6 +185,7 @@ protected:
     std::string sql_;  // the text last prepared
     std::vector<std::unique_ptr<KroQueryBase>> dataSets_;
     std::unique_ptr<KroCnnString> cnnString_;
+    std::string cnnStringPath_;
 
 private:
     bool runLayoutStatement(std::string statement, const std::string& name);

@@ -165,36 +165,92 @@ public:
         "SELECT VERSION() AS Versione, @@lower_case_table_names AS NomiTabelle";
 
     // Workstations sharing one vault. Every decision on block numbers (a
-    // claim, a block logged) first takes the turn: it writes the one row of
+    // claim, a block logged) takes the turn: it writes the one row of
     // OrvaxTurn, so two such decisions never overlap unseen; on a cluster
     // the later one fails its commit (1213) and is run again. The reads that
-    // decide are locking reads, which see the latest rows. A claim not
-    // renewed for the lease's seconds is dropped by the next claim.
+    // decide are locking reads, which see the latest rows.
+    //
+    // A claim belongs to one running program (its Claimant, made at random
+    // when it starts); Workstation is how the others are told of it. Node,
+    // Session and Account name the connection that keeps it alive: while
+    // that connection is on the server the claimant lives. A claim not
+    // renewed for the lease's seconds is dropped by the next claim, unless
+    // it is Logged: its block is logged and its file waits to be put in
+    // place by its owner or, after a crash, by the next program that connects.
     static constexpr const char* kClaimsTable = "OrvaxClaims";
     static constexpr const char* kCreateClaims =
         "CREATE TABLE IF NOT EXISTS OrvaxClaims (Progr INT NOT NULL, DocTable VARCHAR(64) NOT "
         "NULL, TC VARCHAR(16) NOT NULL, DataCaricoIn DATE NOT NULL, DataCaricoFin DATE NOT NULL, "
         "Workstation VARCHAR(160) NOT NULL, ClaimedAt DATETIME NOT NULL, RenewedAt DATETIME NOT "
-        "NULL, PRIMARY KEY (Progr)) ENGINE=InnoDB";
+        "NULL, Claimant VARCHAR(40) NOT NULL DEFAULT '', Logged TINYINT NOT NULL DEFAULT 0, Node "
+        "VARCHAR(160) NOT NULL DEFAULT '', Session BIGINT NOT NULL DEFAULT 0, Account "
+        "VARCHAR(80) NOT NULL DEFAULT '', PRIMARY KEY (Progr)) ENGINE=InnoDB";
+    // A table made by an earlier version lacks the columns of the claimant.
+    static constexpr const char* kClaimsColumns =
+        "SELECT COLUMN_NAME AS Name FROM information_schema.COLUMNS WHERE "
+        "TABLE_SCHEMA=DATABASE() AND LOWER(TABLE_NAME)='orvaxclaims'";
+    static constexpr const char* kAddClaimsColumn = "ALTER TABLE OrvaxClaims ADD COLUMN %s";
     static constexpr const char* kCreateTurn =
         "CREATE TABLE IF NOT EXISTS OrvaxTurn (Id INT NOT NULL, Turns BIGINT NOT NULL, PRIMARY "
         "KEY (Id)) ENGINE=InnoDB";
     static constexpr const char* kTakeTurn =
         "INSERT INTO OrvaxTurn (Id, Turns) VALUES (1, 1) ON DUPLICATE KEY UPDATE Turns = Turns + 1";
     static constexpr const char* kDropStaleClaims =
-        "DELETE FROM OrvaxClaims WHERE RenewedAt < UTC_TIMESTAMP() - INTERVAL %d SECOND";
+        "DELETE FROM OrvaxClaims WHERE Logged=0 AND RenewedAt < UTC_TIMESTAMP() - INTERVAL %d "
+        "SECOND";
+    // Visible: the claim's connection is one this connection can look for.
     static constexpr const char* kLiveClaims =
-        "SELECT Progr, DocTable, TC, DataCaricoIn, DataCaricoFin, Workstation FROM OrvaxClaims "
-        "ORDER BY Progr FOR UPDATE";
+        "SELECT Progr, DocTable, TC, DataCaricoIn, DataCaricoFin, Workstation, Claimant, Logged, "
+        "Session, RenewedAt, (Node = CONCAT(@@hostname, ':', @@port) AND Account = "
+        "SUBSTRING_INDEX(CURRENT_USER(), '@', 1)) AS Visible FROM OrvaxClaims ORDER BY Progr FOR "
+        "UPDATE";
+    static constexpr const char* kSessionPresent =
+        "SELECT COUNT(*) AS Present FROM information_schema.PROCESSLIST WHERE ID=%s";
     static constexpr const char* kLoggedBlocks =
         "SELECT Progr, DataCaricoIn FROM Orvax ORDER BY Progr LOCK IN SHARE MODE";
-    static constexpr const char* kDropOwnClaims = "DELETE FROM OrvaxClaims WHERE Workstation='%s'";
+    static constexpr const char* kDropOwnClaims = "DELETE FROM OrvaxClaims WHERE Claimant='%s'";
+    static constexpr const char* kDropOwnOpenClaims =
+        "DELETE FROM OrvaxClaims WHERE Claimant='%s' AND Logged=0";
+    static constexpr const char* kDropClaim =
+        "DELETE FROM OrvaxClaims WHERE Progr=%d AND Claimant='%s'";
     static constexpr const char* kInsertClaim =
         "INSERT INTO OrvaxClaims (Progr, DocTable, TC, DataCaricoIn, DataCaricoFin, Workstation, "
-        "ClaimedAt, RenewedAt) VALUES (%d, '%s', '%s', '%s', '%s', '%s', UTC_TIMESTAMP(), "
-        "UTC_TIMESTAMP())";
-    static constexpr const char* kReleaseClaim =
-        "DELETE FROM OrvaxClaims WHERE Progr=%d AND Workstation='%s'";
+        "Claimant, Logged, Node, Session, Account, ClaimedAt, RenewedAt) VALUES (%d, '%s', '%s', "
+        "'%s', '%s', '%s', '%s', 0, CONCAT(@@hostname, ':', @@port), CONNECTION_ID(), "
+        "SUBSTRING_INDEX(CURRENT_USER(), '@', 1), UTC_TIMESTAMP(), UTC_TIMESTAMP())";
+    // The keeper's: the claims renewed and kept alive by its own connection.
+    static constexpr const char* kRenewClaims =
+        "UPDATE OrvaxClaims SET RenewedAt=UTC_TIMESTAMP(), Node=CONCAT(@@hostname, ':', @@port), "
+        "Session=CONNECTION_ID(), Account=SUBSTRING_INDEX(CURRENT_USER(), '@', 1) WHERE "
+        "Claimant='%s'";
+    // The claim as it was made: same block, job and dates, not logged yet.
+    static constexpr const char* kHeldClaim =
+        "SELECT COUNT(*) AS Held FROM OrvaxClaims WHERE Claimant='%s' AND Progr=%d AND "
+        "DocTable='%s' AND TC='%s' AND DataCaricoIn='%s' AND DataCaricoFin='%s' AND Logged=0 "
+        "FOR UPDATE";
+    static constexpr const char* kRenewClaim =
+        "UPDATE OrvaxClaims SET RenewedAt=UTC_TIMESTAMP() WHERE Progr=%d AND Claimant='%s'";
+    static constexpr const char* kMarkLogged =
+        "UPDATE OrvaxClaims SET Logged=1 WHERE Progr=%d AND Claimant='%s' AND Logged=0";
+    // Waits for a transaction still deciding the row (a commit whose answer
+    // was lost) before it answers.
+    static constexpr const char* kClaimState =
+        "SELECT Logged FROM OrvaxClaims WHERE Progr=%d AND Claimant='%s' FOR UPDATE";
+    // The claims a crash may have left: of a document table, or one claim.
+    static constexpr const char* kClaimsOfDocTable =
+        "SELECT Progr, Claimant, Logged, Session, Workstation, DataCaricoIn, DataCaricoFin, "
+        "TIMESTAMPDIFF(SECOND, RenewedAt, UTC_TIMESTAMP()) AS Age, (Node = CONCAT(@@hostname, "
+        "':', @@port) AND Account = SUBSTRING_INDEX(CURRENT_USER(), '@', 1)) AS Visible FROM "
+        "OrvaxClaims WHERE DocTable='%s' ORDER BY Progr";
+    static constexpr const char* kClaimOfBlock =
+        "SELECT Progr, Claimant, Logged, Session, Workstation, DataCaricoIn, DataCaricoFin, "
+        "TIMESTAMPDIFF(SECOND, RenewedAt, UTC_TIMESTAMP()) AS Age, (Node = CONCAT(@@hostname, "
+        "':', @@port) AND Account = SUBSTRING_INDEX(CURRENT_USER(), '@', 1)) AS Visible FROM "
+        "OrvaxClaims WHERE Progr=%d AND Claimant='%s'";
+    static constexpr const char* kLoggedBlock =
+        "SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Documenti FROM Orvax WHERE Progr=%d LOCK "
+        "IN SHARE MODE";
+    static constexpr const char* kKillSession = "KILL CONNECTION %s";
     // The block's log row with an explicit Progr: the number is the claim's,
     // never the server's (a cluster steps its counters by its size).
     static constexpr const char* kInsertClaimedBlock =

@@ -21,6 +21,7 @@ KroTransaction::KroTransaction(KroDBUtils& dbUtils, Env* env, Failures failures)
 bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
     for (attempts_ = 1;; ++attempts_) {
         failed_ = false;
+        commitUnanswered_ = false;
         errorText_.clear();
         errorCode_ = 0;
         if (attempt(body)) {
@@ -51,7 +52,12 @@ bool KroTransaction::attempt(const std::function<bool(KroTransaction&)>& body) {
     if (!execute("START TRANSACTION")) {
         return false;
     }
-    if (!body(*this) || !execute("COMMIT")) {
+    if (!body(*this)) {
+        rollback();
+        return false;
+    }
+    if (!execute("COMMIT")) {
+        commitUnanswered_ = isConnectionLost(errorCode_) || !dbUtils_.connected();
         rollback();
         return false;
     }

@@ -55,9 +55,18 @@ public:
     const std::string& errorText() const { return errorText_; }
     unsigned int errorCode() const { return errorCode_; }
     int attempts() const { return attempts_; }
+    // After run(): the last attempt's COMMIT was sent and the connection
+    // went before its answer came back, so whether the server committed is
+    // not known here (the caller finds out on a new connection).
+    bool commitUnanswered() const { return commitUnanswered_; }
 
     static bool isConflict(unsigned int code) {
         return code == kDeadlock || code == kLockWaitTimeout;
+    }
+    // The client's errors of a connection that went: gone, lost during the
+    // statement, or lost while reading the answer's first packet.
+    static bool isConnectionLost(unsigned int code) {
+        return code == 2006 || code == 2013 || code == 2055;
     }
 
 private:
@@ -76,4 +85,5 @@ private:
     std::string errorText_;
     unsigned int errorCode_ = 0;
     int attempts_ = 0;
+    bool commitUnanswered_ = false;
 };

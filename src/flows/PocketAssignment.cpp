@@ -89,6 +89,7 @@ int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, in
         Catalog::fill(Catalog::kAssignPockets, range.docTable(), cycle, startDoc, range.docTable(),
                       typeCode, from, to, typeCode, from, to);
     const char* failure = nullptr;
+    std::string refusal;
     bool told = false;
     int assigned = 0;
     KroTransaction unit(dbUtils_, env_);
@@ -110,10 +111,11 @@ int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, in
             return false;
         }
         assigned = tx.rowsAffected();
-        return true;
+        refusal.clear();
+        return !guard_ || guard_(tx, refusal);
     });
     if (!done) {
-        return undo(failure);
+        return undo(refusal.empty() ? failure : refusal.c_str());
     }
     listener_.progress(assigned, assigned);
     return assigned;

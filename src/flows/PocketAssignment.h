@@ -30,6 +30,7 @@
 // DocumentRange::check refuses.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "flows/DocumentCounts.h"
@@ -38,6 +39,7 @@
 class DocumentRange;
 class FlowListener;
 class KroDBUtils;
+class KroTransaction;
 
 class PocketAssignment {
 public:
@@ -62,10 +64,17 @@ public:
     // pocket, -1 when the assignment failed and was undone.
     int assignPockets(const DocumentRange& range, int startDoc, int lastPocket);
 
+    // A check run last in the assignment's transaction: false (refusal set)
+    // undoes the assignment, the refusal told. The claim of the block is
+    // checked so (BlockLifecycle::claimGuard).
+    using Guard = std::function<bool(KroTransaction& tx, std::string& refusal)>;
+    void setGuard(Guard guard) { guard_ = std::move(guard); }
+
 private:
     int undo(const char* message);
 
     KroDBUtils& dbUtils_;
     FlowListener& listener_;
     Env* env_;
+    Guard guard_;
 };

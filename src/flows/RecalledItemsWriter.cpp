@@ -21,7 +21,6 @@ namespace {
 
 using Catalog = KroTableCatalog;
 
-constexpr int kUtility = -1;
 constexpr const char* kWriteError = "ERRORE DURANTE LA SCRITTURA DELL'USCITA";
 constexpr const char* kPocketAliases[] = {"SRT_T1", "SRT_T2", "SRT_T3", "SRT_T4"};
 constexpr const char* kPocketColumns[] = {"T1", "T2", "T3", "T4"};
@@ -31,31 +30,17 @@ constexpr const char* kPocketColumns[] = {"T1", "T2", "T3", "T4"};
 RecalledItemsWriter::RecalledItemsWriter(KroDBUtils& dbUtils, FlowListener& listener, Env* env)
     : dbUtils_(dbUtils), listener_(listener), env_(env) {}
 
-RecalledItemsWriter::Result RecalledItemsWriter::write(KroTrack& track, const DocumentRange& range,
-                                                       const DocumentCounts& counts,
-                                                       int blockNumber) {
-    Result result;
+RecalledItemsWriter::Outcome RecalledItemsWriter::writeFile(KroTrack& track,
+                                                            const DocumentRange& range,
+                                                            const DocumentCounts& counts,
+                                                            int& records) {
     KroQueryBase* dataSet = dbUtils_.query(kDocumentDataSet);
     if (!range.check(dbUtils_, listener_) || dataSet == nullptr ||
         dataSet->component() == nullptr) {
         track.discard();
-        return result;
+        return Outcome::kRefused;
     }
-    // A staged file waits under its staging name until its block is logged.
-    track.setHoldOnClose(true);
-    result.outcome = writeFile(track, *dataSet->component(), range, counts, result.records);
-    if (result.outcome == Outcome::kWritten) {
-        listener_.progress(result.records, result.records);
-        recordBlock(track, range, counts, blockNumber, result);
-    }
-    track.setHoldOnClose(false);
-    return result;
-}
-
-RecalledItemsWriter::Outcome RecalledItemsWriter::writeFile(KroTrack& track, MySqlDataSet& rows,
-                                                            const DocumentRange& range,
-                                                            const DocumentCounts& counts,
-                                                            int& records) {
+    MySqlDataSet& rows = *dataSet->component();
     listener_.statusText("Estrazione dati dal database (Attendere...)");
     rows.setStreaming(true);
     // No transaction of its own: committing it would end the reading.
@@ -85,39 +70,6 @@ RecalledItemsWriter::Outcome RecalledItemsWriter::writeFile(KroTrack& track, MyS
         listener_.error(problem);
     }
     return outcome;
-}
-
-void RecalledItemsWriter::recordBlock(KroTrack& track, const DocumentRange& range,
-                                      const DocumentCounts& counts, int blockNumber,
-                                      Result& result) {
-    std::string refusal;
-    if (!logBlock(range, counts, blockNumber, result.records, refusal)) {
-        track.discard();  // never a flow file for a block that is not logged
-        result.outcome = Outcome::kLogFailed;
-        tellFailure(
-            "Il blocco %d non è stato registrato e il file di scarico non è stato "
-            "scritto: ripetere lo scarico",
-            blockNumber, refusal);
-        return;
-    }
-    result.loggedBlock = blockNumber;
-    if (track.holdsStagedFile() && !track.publish()) {
-        result.outcome = Outcome::kFileFailed;
-        tellFailure(
-            "Il blocco %d è registrato ma il file di scarico non ha potuto prendere il "
-            "suo nome: ripetere lo scarico",
-            blockNumber, "");
-        return;
-    }
-    listener_.statusText("Scarico terminato");
-}
-
-// The monitor's line and the operator's box, the cause first when known.
-void RecalledItemsWriter::tellFailure(const char* format, int blockNumber,
-                                      const std::string& cause) {
-    const std::string text = Catalog::fill(format, blockNumber);
-    listener_.monitorLine("(E) " + text);
-    listener_.error(cause.empty() ? text : cause + "\r\n" + text);
 }
 
 RecalledItemsWriter::Outcome RecalledItemsWriter::writeRecords(KroTrack& track, MySqlDataSet& rows,
@@ -169,54 +121,45 @@ bool RecalledItemsWriter::buildAndWrite(KroTrack& track, MySqlDataSet& rows,
     return track.writeActive(-1);
 }
 
-// One transaction, run again after a conflict with another workstation's:
-// the turn taken, the claim ended, the batch stamped, the log row written
-// with the block's own number, its dossier numbers filled; committed only
-// when the documents stamped are the records of the file.
-bool RecalledItemsWriter::logBlock(const DocumentRange& range, const DocumentCounts& counts,
-                                   int blockNumber, int records, std::string& refusal) {
+// One transaction, run again after a conflict with another program's: the
+// batch stamped and checked against the file's records, the log row written
+// with the block's own number, its dossier numbers filled; then, as its last
+// statements, the turn taken and the claim marked logged. The turn is held
+// only for those two, so other programs' claims never wait for the stamping.
+RecalledItemsWriter::LogResult RecalledItemsWriter::logBlock(const DocumentRange& range,
+                                                             const DocumentCounts& counts,
+                                                             int blockNumber, int records) {
     const std::string from = range.quotedFrom(dbUtils_);
     const std::string to = range.quotedTo(dbUtils_);
     const std::string& table = range.docTable();
+    LogResult result;
     KroTransaction unit(dbUtils_, env_, KroTransaction::Failures::kQuiet);
-    const bool logged = unit.run([&](KroTransaction& tx) {
-        refusal.clear();
-        return tx.execute(Catalog::kTakeTurn) && endClaim(tx, blockNumber, refusal) &&
-               tx.execute(Catalog::fill(Catalog::kMarkBatch, table, blockNumber,
+    result.logged = unit.run([&](KroTransaction& tx) {
+        result.refusal.clear();
+        return tx.execute(Catalog::fill(Catalog::kMarkBatch, table, blockNumber,
                                         range.quotedTypeCode(dbUtils_), from, to)) &&
-               writeLogRow(tx, range, counts, blockNumber, refusal) &&
+               checkStamps(tx, range, blockNumber, records, result.refusal) &&
+               writeLogRow(tx, range, counts, blockNumber, result) &&
                tx.execute(Catalog::fill(Catalog::kFillFirstDossier, table)) &&
                tx.execute(Catalog::fill(Catalog::kFillLastDossier, table)) &&
-               checkStamps(tx, range, blockNumber, records, refusal);
+               tx.execute(Catalog::kTakeTurn) && endClaim(tx, blockNumber, result.refusal);
     });
-    if (!logged && unit.failed()) {
-        refusal = unit.errorText();
+    result.unanswered = !result.logged && unit.commitUnanswered();
+    if (!result.logged && unit.failed()) {
+        result.refusal = unit.errorText();
     }
-    return logged;
+    return result;
 }
 
 bool RecalledItemsWriter::endClaim(KroTransaction& tx, int blockNumber, std::string& refusal) {
-    if (claims_ == nullptr) {
-        return true;
-    }
-    if (!tx.execute(claims_->releaseStatement(blockNumber))) {
-        return false;
-    }
-    if (tx.rowsAffected() != 1) {
-        refusal = Catalog::fill(
-            "La prenotazione del blocco %d di questa postazione non c'è più (scaduta e ripresa "
-            "da un'altra postazione)",
-            blockNumber);
-        return false;
-    }
-    return true;
+    return claims_ == nullptr || claims_->markLogged(tx, blockNumber, refusal);
 }
 
 // The row of the range's first load date is the block's own, extracted
 // again; a row of that date under another number is another block.
 bool RecalledItemsWriter::writeLogRow(KroTransaction& tx, const DocumentRange& range,
                                       const DocumentCounts& counts, int blockNumber,
-                                      std::string& refusal) {
+                                      LogResult& result) {
     const std::string from = range.quotedFrom(dbUtils_);
     const std::string to = range.quotedTo(dbUtils_);
     if (!tx.query(Catalog::fill(Catalog::kBlockOfLoadDateLocked, from))) {
@@ -225,8 +168,9 @@ bool RecalledItemsWriter::writeLogRow(KroTransaction& tx, const DocumentRange& r
     MySqlDataSet* rows = tx.rows();
     const bool found = rows != nullptr && rows->recordCount() > 0;
     const int progr = found ? static_cast<int>(rows->fieldByName("Progr").asInteger()) : 0;
+    result.extractedAgain = found;
     if (found && progr != blockNumber) {
-        refusal = Catalog::fill(
+        result.refusal = Catalog::fill(
             "Le date di carico dal %s sono già registrate come blocco %d: il file e il lotto "
             "avrebbero il numero %d",
             range.from(), progr, blockNumber);

@@ -1,42 +1,34 @@
 // RecalledItemsWriter is the data side of writing the recalled-items flow:
 // one "SORTER" record per document of a load-date range, the block logged in
 // the extraction log Orvax, and the range's documents stamped with the block
-// number as their presentation batch (Lotto_Pres). The controller opens the
-// flow's layout and output file (OpenFlowTrack) and hands them over:
+// number as their presentation batch (Lotto_Pres). BlockLifecycle hands
+// over the flow's layout and output file (opened by OpenFlowTrack):
 //
 //   RecalledItemsWriter writer(dbUtils, listener);
-//   auto result = writer.write(*flowTrack, range, counts, blockNumber);
-//   if (result.ok()) MonitorLine("Flusso Selez. Resi scaricato regolarmente");
+//   writer.setClaims(&claims);
+//   int records = 0;
+//   if (writer.writeFile(*flowTrack, range, counts, records) == Outcome::kWritten)
+//       auto logged = writer.logBlock(range, counts, blockNumber, records);
 //
 // The documents are read from the server one at a time in data set 1 (in
 // the order Condizione, Data_carico, Prg, Doc_Prg), so memory does not grow
 // with the range. Each record: SRT_KEY the Serial with its blanks trimmed,
 // SRT_T1 to SRT_T4 the pockets as "%.2d".
 //
-// Order and recovery. A block is identified by its first load date, and the
-// log row is found again by it, so running the same range again rewrites the
-// same block (the same Progr, NumPraticaIn and NumPraticaFin kept) instead of
-// adding one. The steps run in this order:
-//   1. every record is written and the file closed (flushed to the system);
-//      with staged writing (as FlowChoice opens it) the file is held back
-//      under its staging name;
-//   2. in one transaction: the claim of the block ended (BlockClaims, when
-//      given: it must still stand), the batch stamped, the log row inserted
-//      with the block's number as its Progr (never the server's counter: a
-//      Galera cluster steps it by its size) or updated, its first and last
-//      dossier numbers filled when empty; committed only when the documents
-//      stamped are exactly the records written, and run again after a
-//      conflict with another workstation (KroTransaction);
-//   3. only then the held file takes its name.
-// So the number on the file's name, the batch of its documents and the
-// Progr of its log row are one number, and no flow file appears in the
-// folder for a block that is not logged: a failure in step 1 or 2 leaves
-// the earlier file of that name (if any) as it was and the database
-// untouched, and is reported (kLogFailed tells the operator why and to run
-// the job again). A commit whose answer is lost may have logged the block
-// after all: the run again then finds it by its date and updates it, never
-// doubles it. A rename that fails in step 3 (kFileFailed) leaves the block
-// logged without its file, told as such; the run again rewrites both.
+// The block's life around it (the claim renewed, the file held back under
+// its staging name until the block is logged, then put in place, and what
+// a lost connection or a crash left settled) is BlockLifecycle's; this
+// class writes the records and runs the log's transaction:
+//   1. writeFile: every record written and the file closed (synced to the
+//      disk); with staged writing and hold-on-close the file is held back;
+//   2. logBlock: in one transaction the batch stamped, the documents stamped
+//      checked to be exactly the records written, the log row inserted with
+//      the block's number as its Progr (never the server's counter: a
+//      Galera cluster steps it by its size) or updated (the same range
+//      extracted again: the same Progr, NumPraticaIn and NumPraticaFin
+//      kept), its dossier numbers filled when empty, and last the turn
+//      taken and the claim marked logged (BlockClaims, when given: it must
+//      still stand). Run again after a conflict (KroTransaction).
 //
 // Progress comes every kProgressStep documents.
 #pragma once
@@ -62,32 +54,35 @@ public:
     static constexpr const char* kRecordName = "SORTER";
 
     enum class Outcome {
-        kWritten,       // file complete, block logged, batch stamped
+        kWritten,       // file complete
         kRefused,       // a name or date refused before any statement
         kQueryFailed,   // the documents could not be read (all or some)
         kRecordFailed,  // a record could not be built or written
-        kFileFailed,    // the file could not be completed (or named) on disk
-        kLogFailed,     // the block is not logged, so the file was dropped
+        kFileFailed,    // the file could not be completed on disk
     };
 
-    struct Result {
-        Outcome outcome = Outcome::kRefused;
-        int records = 0;      // records written to the file
-        int loggedBlock = 0;  // Progr of the block's log row; 0 when not logged
-        bool ok() const { return outcome == Outcome::kWritten; }
+    struct LogResult {
+        bool logged = false;          // committed
+        bool unanswered = false;      // the COMMIT went and its answer was lost
+        bool extractedAgain = false;  // the block's log row was there before
+        std::string refusal;          // why not, when known
     };
 
     RecalledItemsWriter(KroDBUtils& dbUtils, FlowListener& listener, Env* env = Env::Default());
 
-    // The claims of the workstation: logging the block ends its claim, and
-    // is refused when the claim no longer stands.
+    // The claims of the program: logging the block marks its claim, and is
+    // refused when the claim no longer stands.
     void setClaims(const BlockClaims* claims) { claims_ = claims; }
 
     // track: the flow's layout, loaded, its output file open for writing.
-    // counts: the range's figures (PocketAssignment::countDocuments);
-    // blockNumber: the block the file is named after and the batch stamped.
-    Result write(KroTrack& track, const DocumentRange& range, const DocumentCounts& counts,
-                 int blockNumber);
+    // counts: the range's figures (PocketAssignment::countDocuments).
+    // The document query and the records; the file closed. kWritten when
+    // it is complete; what went wrong has been told.
+    Outcome writeFile(KroTrack& track, const DocumentRange& range, const DocumentCounts& counts,
+                      int& records);
+    // The log's transaction (see above) for a file of records records.
+    LogResult logBlock(const DocumentRange& range, const DocumentCounts& counts, int blockNumber,
+                       int records);
 
     // Builds and appends the "SORTER" record of the current row of rows.
     // False when the record cannot be built (a field missing from the
@@ -96,26 +91,14 @@ public:
     bool writeRecord(KroTrack& track, MySqlDataSet& rows);
 
 private:
-    // The document query and the records; the file closed. kWritten when
-    // it is complete.
-    Outcome writeFile(KroTrack& track, MySqlDataSet& rows, const DocumentRange& range,
-                      const DocumentCounts& counts, int& records);
-    // The log, the batch, the file's name, and what the operator is told.
-    void recordBlock(KroTrack& track, const DocumentRange& range, const DocumentCounts& counts,
-                     int blockNumber, Result& result);
-    void tellFailure(const char* format, int blockNumber, const std::string& cause);
     // The records of the rows; what went wrong goes to problems, told once
     // the reading is over.
     Outcome writeRecords(KroTrack& track, MySqlDataSet& rows, int expected, int& records,
                          std::vector<std::string>& problems);
     bool buildAndWrite(KroTrack& track, MySqlDataSet& rows, std::vector<std::string>& problems);
-    // False with refusal set when the block may not be logged, with it empty
-    // when a statement failed (its text then in refusal all the same).
-    bool logBlock(const DocumentRange& range, const DocumentCounts& counts, int blockNumber,
-                  int records, std::string& refusal);
     bool endClaim(KroTransaction& tx, int blockNumber, std::string& refusal);
     bool writeLogRow(KroTransaction& tx, const DocumentRange& range, const DocumentCounts& counts,
-                     int blockNumber, std::string& refusal);
+                     int blockNumber, LogResult& result);
     bool checkStamps(KroTransaction& tx, const DocumentRange& range, int blockNumber, int records,
                      std::string& refusal);
 

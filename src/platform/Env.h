@@ -38,6 +38,15 @@ public:
     // Gives the file at from the name to, replacing a file there in one step
     // (both in the same folder); false when it cannot.
     virtual bool renameFile(const std::string& from, const std::string& to) = 0;
+    // Gives the file at from the name to only when nothing has that name
+    // (both in the same folder); false when it cannot, the name taken
+    // included (fileExists tells which).
+    virtual bool renameFileNoReplace(const std::string& from, const std::string& to) = 0;
+    // Puts what was written to the file on the disk itself, past the
+    // system's caches; false when the disk cannot confirm it.
+    virtual bool syncFile(const std::string& path) = 0;
+    // Puts the folder's entries (a file just named, or removed) on the disk.
+    virtual bool syncDirectory(const std::string& path) = 0;
     // The system's own copy. The destination appears whole or not at all
     // (never cut short, an older file there replaced in one step); fails
     // when the destination exists and failIfExists is set.
@@ -78,6 +87,11 @@ public:
     bool renameFile(const std::string& from, const std::string& to) override {
         return target_->renameFile(from, to);
     }
+    bool renameFileNoReplace(const std::string& from, const std::string& to) override {
+        return target_->renameFileNoReplace(from, to);
+    }
+    bool syncFile(const std::string& path) override { return target_->syncFile(path); }
+    bool syncDirectory(const std::string& path) override { return target_->syncDirectory(path); }
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override {
         return target_->copyFile(from, to, failIfExists);
     }

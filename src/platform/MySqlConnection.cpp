@@ -99,6 +99,7 @@ bool MySqlConnection::open() {
     statementTime_ = 0;
     statementTimeKnown_ = true;
     established_ = true;
+    sessionId_ = mysql_thread_id(mysql_);
     return true;
 }
 

@@ -83,6 +83,9 @@ public:
     bool open();
     void close();
     bool connected() const { return mysql_ != nullptr; }
+    // The server's number of the connection last opened (its CONNECTION_ID),
+    // kept after it closed or was lost; 0 before any.
+    unsigned long sessionId() const { return sessionId_; }
 
     // True while a transaction started on this connection is open, as the
     // server reports it after each statement.
@@ -153,4 +156,5 @@ private:
     MySqlStream* stream_ = nullptr;
     std::string lastError_;
     unsigned int lastErrorCode_ = 0;
+    unsigned long sessionId_ = 0;
 };

@@ -1,9 +1,12 @@
 #include "platform/PosixEnv.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <ctime>
@@ -61,6 +64,45 @@ bool PosixEnv::renameFile(const std::string& from, const std::string& to) {
     }
     fs::rename(systemPath(from), systemPath(to), error);
     return !error;
+}
+
+// renameat2's no-replace flag where the file system has it; elsewhere a
+// second link made under the new name, which also fails when the name is
+// taken, and the old name removed.
+bool PosixEnv::renameFileNoReplace(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) {
+        return false;
+    }
+    const std::string source = systemPath(from).string();
+    const std::string target = systemPath(to).string();
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    return ::link(source.c_str(), target.c_str()) == 0 && ::unlink(source.c_str()) == 0;
+}
+
+namespace {
+
+bool syncPath(const fs::path& path, int flags) {
+    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
+}
+
+}  // namespace
+
+bool PosixEnv::syncFile(const std::string& path) {
+    return !path.empty() && syncPath(systemPath(path), O_RDONLY);
+}
+
+bool PosixEnv::syncDirectory(const std::string& path) {
+    return syncPath(systemPath(path.empty() ? "." : path), O_RDONLY | O_DIRECTORY);
 }
 
 // The copy is made under a name of its own beside the destination and takes

@@ -11,6 +11,9 @@ public:
     int64_t fileSize(const std::string& path) override;
     bool deleteFile(const std::string& path) override;
     bool renameFile(const std::string& from, const std::string& to) override;
+    bool renameFileNoReplace(const std::string& from, const std::string& to) override;
+    bool syncFile(const std::string& path) override;
+    bool syncDirectory(const std::string& path) override;
     bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
     bool sameFile(const std::string& first, const std::string& second) override;
     bool isReadOnlyFile(const std::string& path) override;

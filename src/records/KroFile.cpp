@@ -57,6 +57,12 @@ constexpr ByteOrderMark kMarks[] = {
     {std::string_view("\xFF\xFE", 2), KroFile::kUtf16LittleEndian},
 };
 
+// The folder of a path, "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+}
+
 }  // namespace
 
 KroFile::KroFile(bool hasLineEnd, Env* env)
@@ -196,7 +202,7 @@ bool KroFile::openStaged() {
     if (env_->isDirectory(fileName_)) {
         return false;  // the name could never be given to the file
     }
-    const std::string staging = stagingName(fileName_);
+    const std::string staging = stagingName(fileName_, stagingTag_);
     env_->deleteFile(staging);  // left behind by a run that was stopped
     stream_ = env_->openStream(staging, "wb+");
     if (stream_ != nullptr) {
@@ -302,6 +308,12 @@ void KroFile::finishStaged(bool failed, int64_t size) {
         return;
     }
     if (holdOnClose_) {
+        // What waits for its block to be logged must survive a power cut.
+        if (!env_->syncFile(staging)) {
+            status_.set(kIoErrorBit);
+            env_->deleteFile(staging);
+            return;
+        }
         held_ = staging;
         return;
     }
@@ -311,17 +323,32 @@ void KroFile::finishStaged(bool failed, int64_t size) {
     }
 }
 
-bool KroFile::publish() {
-    const std::string held = std::move(held_);
-    held_.clear();
-    if (!held.empty() && env_->renameFile(held, fileName_)) {
+bool KroFile::publish(bool replace) {
+    if (held_.empty()) {
+        status_.set(kIoErrorBit);
+        return false;
+    }
+    const bool named =
+        replace ? env_->renameFile(held_, fileName_) : env_->renameFileNoReplace(held_, fileName_);
+    if (named) {
+        held_.clear();
+        // The name is given; a folder that cannot be synced leaves it given
+        // all the same, so the answer is the rename's.
+        env_->syncDirectory(folderOf(fileName_));
         return true;
     }
     status_.set(kIoErrorBit);
-    if (!held.empty()) {
-        env_->deleteFile(held);
+    if (replace || !env_->fileExists(fileName_)) {
+        env_->deleteFile(held_);
+        held_.clear();
     }
     return false;
+}
+
+std::string KroFile::keepHeld() {
+    std::string held = std::move(held_);
+    held_.clear();
+    return held;
 }
 
 bool KroFile::discard() {

@@ -134,12 +134,19 @@ public:
     // is left.
     bool discard();
     // Gives the staged file held by close() its name, replacing an earlier
-    // file in one step; false (bit 3 set, the staged file removed) when the
-    // rename fails or nothing is held.
-    bool publish();
-    // Whether close() holds a complete staged file back (see above).
+    // file in one step, or only when nothing has the name (replace false);
+    // then puts the folder's new entry on the disk. False (bit 3 set) when
+    // the rename fails or nothing is held: a file refused its name because
+    // the name is taken stays held, any other failure removes it.
+    bool publish(bool replace = true);
+    // Whether close() holds a complete staged file back (see above). A held
+    // file is on the disk itself (synced) before close() returns.
     void setHoldOnClose(bool hold) { holdOnClose_ = hold; }
     bool holdsStagedFile() const { return !held_.empty(); }
+    const std::string& heldFile() const { return held_; }
+    // Lets go of the held file without removing it (it stays under its
+    // staging name for whoever settles it later); its path.
+    std::string keepHeld();
     // Counts the records and moves to the end (before the 0x1A mark); true
     // when the file is a whole number of records. Refused while any bit is set.
     virtual bool goToEnd();
@@ -187,8 +194,13 @@ public:
     // Staged writing for files opened in mode 1 from the next opening on.
     void setStagedWriting(bool staged) { staged_ = staged; }
     bool stagedWriting() const { return staged_; }
-    // The staging name of a file name.
-    static std::string stagingName(const std::string& fileName) { return fileName + ".part"; }
+    // The staging name of a file name: "<name>.part", or "<name>.<tag>.part"
+    // with a tag, which keeps two writers of one name (two processes) apart.
+    static std::string stagingName(const std::string& fileName, const std::string& tag = {}) {
+        return tag.empty() ? fileName + ".part" : fileName + "." + tag + ".part";
+    }
+    // The tag of the staging names from the next opening on.
+    void setStagingTag(std::string tag) { stagingTag_ = std::move(tag); }
     // With true opens the stored name with the stored mode, throwing
     // std::runtime_error with "Nome del file " + name + "\r\n non valido"
     // when there is no name or "Apertura di " + name + "\r\n non riuscita"
@@ -293,6 +305,7 @@ private:
     bool staged_ = false;
     std::string staging_;  // the staging file of the open stream; empty when unstaged
     bool holdOnClose_ = false;
+    std::string stagingTag_;
     std::string held_;          // a complete staged file kept back by close(), until publish()
     bool writeFailed_ = false;  // a write to the open stream failed
     Direction lastDirection_ = Direction::kNone;

@@ -1,16 +1,20 @@
+// The recalled-items flow's data side: its records, and the block's life
+// around them (claim, staged file, log, file in place) as BlockLifecycle
+// runs it.
 #include "flows/RecalledItemsWriter.h"
 
 #include <gtest/gtest.h>
 
 #include "FlowFixture.h"
 #include "db/KroTableCatalog.h"
-#include "flows/BlockClaims.h"
+#include "flows/BlockLifecycle.h"
 #include "records/KroTrack.h"
 #include "support/SorterTrack.h"
 
 namespace {
 
 using Outcome = RecalledItemsWriter::Outcome;
+using Life = BlockLifecycle::Outcome;
 
 constexpr const char* kFrom = "2024-03-01";
 constexpr const char* kTo = "2024-03-05";
@@ -34,18 +38,40 @@ protected:
 
     // The layout loaded and the flow file opened for writing, as the
     // controller hands them over.
-    void openFlow(const SorterTrackFields& layout = SorterTrackFields()) {
+    void openFlow(const SorterTrackFields& layout = SorterTrackFields(),
+                  const std::string& tag = {}) {
         ASSERT_TRUE(track.load(writeSorterTrack(dir.path(), layout)));
         track.setMode(KroFile::kCreate);
         track.setStagedWriting(true);
+        track.setStagingTag(tag);
         track.setFileName(flowPath);
         ASSERT_NO_THROW(track.openOrThrow(true));
     }
 
-    RecalledItemsWriter::Result write(const std::string& to, const DocumentCounts& counts,
+    // The pocket step's claim, then the writing step, as the controller runs them.
+    BlockLifecycle::Result write(const std::string& to, const DocumentCounts& counts, int block) {
+        return writeRange(range(kFrom, to), counts, block);
+    }
+    BlockLifecycle::Result writeRange(const DocumentRange& dates, const DocumentCounts& counts,
                                       int block) {
-        openFlow();
-        return writer.write(track, range(kFrom, to), counts, block);
+        EXPECT_EQ(blocks.claim(listener, dates, block).block, block);
+        openFlow(SorterTrackFields(), blocks.stagingTag(dates, block));
+        return blocks.write(listener, track, dates, counts, block);
+    }
+
+    // Only the records, without the block's life.
+    Outcome writeFileOnly(const DocumentRange& dates, const DocumentCounts& counts, int& records) {
+        return writer.writeFile(track, dates, counts, records);
+    }
+
+    // No staged file left in the folder.
+    bool noStagedFile() {
+        for (const std::string& name : Env::Default()->listDirectory(dir.path())) {
+            if (name.ends_with(".part")) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Documents of three dossiers with pockets 2, 3, 4, stored in an order
@@ -87,6 +113,7 @@ protected:
 
     const DocumentCounts kThreeDossiers{3, 10, 12, 5};
     RecalledItemsWriter writer{gateway, listener};
+    BlockLifecycle blocks{gateway, "CAV01"};
     KroTrack track{&box};
     const std::string flowPath = dir.file("OrvaxBlocco_001.NST");
 };
@@ -134,13 +161,19 @@ TEST_F(RecalledItemsWriterTest, ExtractingAgainRewritesTheSameBlockAndKeepsItsDo
     EXPECT_EQ(batches(), (Texts{"1", "1", "1", "1", "1", "1", "0"}));
     EXPECT_EQ(readBytes(flowPath).size(), 6u * 32);
 
-    // A block starting on another day is a new one.
+    // A block starting on another day is a new one; its file never takes
+    // the name of another block's file (the operator chose block 1's name).
     db.exec("UPDATE DOC SET Lotto_Pres=0");
-    openFlow();
     const auto other =
-        writer.write(track, range("2024-03-06", "2024-03-06"), DocumentCounts{1, 13, 13, 1}, 2);
-    ASSERT_TRUE(other.ok());
+        writeRange(range("2024-03-06", "2024-03-06"), DocumentCounts{1, 13, 13, 1}, 2);
+    EXPECT_EQ(other.outcome, Life::kNotPlaced);
     EXPECT_EQ(other.loggedBlock, 2);
+    EXPECT_EQ(readBytes(flowPath).size(), 6u * 32);
+    EXPECT_EQ(readBytes(flowPath + ".20240306-2-" + blocks.claimant() + ".part").size(), 32u);
+    ASSERT_EQ(listener.errors.size(), 1u);
+    EXPECT_TRUE(listener.errors[0].starts_with(
+        "Il blocco 2 è registrato ma il nome OrvaxBlocco_001.NST è già di un altro file"))
+        << listener.errors[0];
     EXPECT_EQ(log().size(), 2u);
     EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "2", "0"}));
 }
@@ -150,9 +183,9 @@ TEST_F(RecalledItemsWriterTest, ALayoutWithoutT4StopsAtTheFirstDocumentAndRecord
     SorterTrackFields withoutT4;
     withoutT4.fields.erase(withoutT4.fields.begin() + 4);
     openFlow(withoutT4);
-    const auto result = writer.write(track, range(kFrom, kTo), kThreeDossiers, 1);
-    EXPECT_EQ(result.outcome, Outcome::kRecordFailed);
-    EXPECT_EQ(result.records, 0);
+    int records = 0;
+    EXPECT_EQ(writeFileOnly(range(kFrom, kTo), kThreeDossiers, records), Outcome::kRecordFailed);
+    EXPECT_EQ(records, 0);
     EXPECT_EQ(listener.errors, (Texts{"Campo SRT_T4 non previsto sul record SORTER",
                                       "ERRORE DURANTE LA SCRITTURA DELL'USCITA"}));
     EXPECT_EQ(readBytes(flowPath), "");
@@ -164,8 +197,9 @@ TEST_F(RecalledItemsWriterTest, ALayoutWithoutT4StopsAtTheFirstDocumentAndRecord
 TEST_F(RecalledItemsWriterTest, AFailedDocumentQueryRecordsNothing) {
     insertThreeDossiers();
     db.exec("ALTER TABLE DOC DROP COLUMN Doc_Prg");  // the order cannot be made
-    const auto result = write(kTo, kThreeDossiers, 1);
-    EXPECT_EQ(result.outcome, Outcome::kQueryFailed);
+    openFlow();
+    int records = 0;
+    EXPECT_EQ(writeFileOnly(range(kFrom, kTo), kThreeDossiers, records), Outcome::kQueryFailed);
     EXPECT_NE(lastShown().find("Doc_Prg"), std::string::npos);  // the server's message
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
@@ -189,13 +223,15 @@ TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
             db.exec("KILL " + id);
         }
     };
-    const auto result = write(kTo, DocumentCounts{500, 1, 500, 5000}, 1);
-    EXPECT_EQ(result.outcome, Outcome::kQueryFailed);
-    EXPECT_LT(result.records, 5000);
+    openFlow(SorterTrackFields(), "tag");
+    int records = 0;
+    EXPECT_EQ(writeFileOnly(range(kFrom, kTo), DocumentCounts{500, 1, 500, 5000}, records),
+              Outcome::kQueryFailed);
+    EXPECT_LT(records, 5000);
     ASSERT_EQ(listener.errors.size(), 1u);
     EXPECT_FALSE(listener.errors[0].empty());
     EXPECT_FALSE(fileExists(flowPath));
-    EXPECT_FALSE(fileExists(KroFile::stagingName(flowPath)));
+    EXPECT_TRUE(noStagedFile());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "0");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres <> 0"), "0");
 }
@@ -210,7 +246,7 @@ TEST_F(RecalledItemsWriterTest, ALogThatFailsLeavesNoFileAndTheRunAgainCompletes
         "CREATE TRIGGER refuse BEFORE UPDATE ON DOC FOR EACH ROW IF NEW.Lotto_Pres <> "
         "OLD.Lotto_Pres THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lotto rifiutato'; END IF");
     const auto failed = write(kTo, kThreeDossiers, 1);
-    EXPECT_EQ(failed.outcome, Outcome::kLogFailed);
+    EXPECT_EQ(failed.outcome, Life::kNotLogged);
     EXPECT_EQ(failed.records, 5);
     EXPECT_EQ(failed.loggedBlock, 0);
     const std::string told =
@@ -219,12 +255,19 @@ TEST_F(RecalledItemsWriterTest, ALogThatFailsLeavesNoFileAndTheRunAgainCompletes
     EXPECT_EQ(listener.errors, (Texts{"lotto rifiutato\r\n" + told}));
     EXPECT_EQ(listener.monitor, (Texts{"(E) " + told}));
     EXPECT_EQ(readBytes(flowPath), "vecchio");
-    EXPECT_FALSE(fileExists(KroFile::stagingName(flowPath)));
+    EXPECT_TRUE(noStagedFile());
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_FALSE(gateway.inTransaction());
 
     db.exec("DROP TRIGGER refuse");
+    // The name is taken by a file that is not a block's: never replaced.
+    const auto taken = write(kTo, kThreeDossiers, 1);
+    EXPECT_EQ(taken.outcome, Life::kNotPlaced);
+    EXPECT_EQ(readBytes(flowPath), "vecchio");
+    EXPECT_FALSE(noStagedFile());
+    ASSERT_TRUE(Env::Default()->deleteFile(flowPath));
+    // The block is logged now: extracting it again replaces its file.
     const auto again = write(kTo, kThreeDossiers, 1);
     ASSERT_TRUE(again.ok()) << lastShown();
     EXPECT_EQ(readBytes(flowPath).size(), 5u * 32);
@@ -240,7 +283,7 @@ TEST_F(RecalledItemsWriterTest, TheLogRowTakesTheBlocksNumberNotTheServersCounte
     db.exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON Orvax FOR EACH ROW IF NEW.NumPraticaIn IS NOT "
         "NULL THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pratica rifiutata'; END IF");
-    EXPECT_EQ(write(kTo, kThreeDossiers, 1).outcome, Outcome::kLogFailed);
+    EXPECT_EQ(write(kTo, kThreeDossiers, 1).outcome, Life::kNotLogged);
     EXPECT_TRUE(log().empty());
     db.exec("DROP TRIGGER refuse");
 
@@ -250,34 +293,52 @@ TEST_F(RecalledItemsWriterTest, TheLogRowTakesTheBlocksNumberNotTheServersCounte
     const auto again = write(kTo, kThreeDossiers, 1);
     ASSERT_TRUE(again.ok()) << lastShown();
     EXPECT_EQ(again.loggedBlock, 1);
-    EXPECT_TRUE(listener.monitor.empty());
+    EXPECT_TRUE(listener.monitor.empty()) << testing::PrintToString(listener.monitor);
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Progr) FROM Orvax"), "1");
     EXPECT_EQ(batches(), (Texts{"1", "1", "1", "1", "1", "0", "0"}));
 }
 
-// With the workstation's claims: the log ends the claim, and is refused when
-// the claim lapsed and was dropped meanwhile (another workstation may have
-// the number now).
-TEST_F(RecalledItemsWriterTest, LoggingEndsTheClaimAndIsRefusedWithoutIt) {
+// The claim: the writing step goes on only while it stands, and the log's
+// transaction ends it; a claim that lapsed and was taken is refused before
+// anything is written.
+TEST_F(RecalledItemsWriterTest, TheWritingNeedsTheClaimAndTheLogEndsIt) {
     insertThreeDossiers();
-    BlockClaims claims(gateway, listener, "CAV01");
-    writer.setClaims(&claims);
-    ASSERT_EQ(claims.claim(range(kFrom, kTo), 1).block, 1);
+    ASSERT_EQ(blocks.claim(listener, range(kFrom, kTo), 1).block, 1);
     db.exec("DELETE FROM OrvaxClaims");
-    const auto refused = write(kTo, kThreeDossiers, 1);
-    EXPECT_EQ(refused.outcome, Outcome::kLogFailed);
+    openFlow(SorterTrackFields(), blocks.stagingTag(range(kFrom, kTo), 1));
+    const auto refused = blocks.write(listener, track, range(kFrom, kTo), kThreeDossiers, 1);
+    EXPECT_EQ(refused.outcome, Life::kClaimLost);
     ASSERT_EQ(listener.errors.size(), 1u);
-    EXPECT_TRUE(listener.errors[0].starts_with(
-        "La prenotazione del blocco 1 di questa postazione non c'è più"))
+    EXPECT_TRUE(listener.errors[0].starts_with("La prenotazione del blocco 1 per le date"))
         << listener.errors[0];
     EXPECT_FALSE(fileExists(flowPath));
+    EXPECT_TRUE(noStagedFile());
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
 
-    ASSERT_EQ(claims.claim(range(kFrom, kTo), 1).block, 1);
     ASSERT_TRUE(write(kTo, kThreeDossiers, 1).ok()) << testing::PrintToString(listener.errors);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OrvaxClaims"), "0");
     EXPECT_EQ(log().size(), 1u);
+}
+
+// The claim lapses between the stamping and the end of the log's
+// transaction (taken by another program): nothing is logged.
+TEST_F(RecalledItemsWriterTest, AClaimTakenWhileTheBlockIsLoggedRefusesTheLog) {
+    insertThreeDossiers();
+    listener.onStatus = [&](const std::string& text) {
+        if (text == "Scrittura del file di output") {
+            db.exec("UPDATE OrvaxClaims SET Claimant='other'");
+        }
+    };
+    const auto refused = write(kTo, kThreeDossiers, 1);
+    EXPECT_EQ(refused.outcome, Life::kNotLogged);
+    ASSERT_EQ(listener.errors.size(), 1u);
+    EXPECT_TRUE(listener.errors[0].starts_with(
+        "La prenotazione del blocco 1 di questo programma non c'è più"))
+        << listener.errors[0];
+    EXPECT_FALSE(fileExists(flowPath));
+    EXPECT_TRUE(noStagedFile());
+    EXPECT_TRUE(log().empty());
 }
 
 // A document loaded into the range while the file was written would carry
@@ -290,7 +351,7 @@ TEST_F(RecalledItemsWriterTest, DocumentsStampedThatTheFileDoesNotHoldAreRefused
         }
     };
     const auto result = write(kTo, kThreeDossiers, 1);
-    EXPECT_EQ(result.outcome, Outcome::kLogFailed);
+    EXPECT_EQ(result.outcome, Life::kNotLogged);
     ASSERT_FALSE(listener.errors.empty());
     EXPECT_TRUE(listener.errors[0].starts_with(
         "Il file di scarico ha 5 documenti ma il periodo ne ha ora 6"))
@@ -303,14 +364,15 @@ TEST_F(RecalledItemsWriterTest, DocumentsStampedThatTheFileDoesNotHoldAreRefused
 TEST_F(RecalledItemsWriterTest, HostileNamesAreRefusedBeforeAnyStatement) {
     insertThreeDossiers();
     openFlow();
-    const auto table = writer.write(track, DocumentRange("DOC WHERE 1=1; --", "01", kFrom, kTo),
-                                    kThreeDossiers, 1);
-    EXPECT_EQ(table.outcome, Outcome::kRefused);
+    int records = 0;
+    EXPECT_EQ(writeFileOnly(DocumentRange("DOC WHERE 1=1; --", "01", kFrom, kTo), kThreeDossiers,
+                            records),
+              Outcome::kRefused);
     EXPECT_TRUE(lastShown().starts_with("Nome non ammesso in un'istruzione SQL"));
     openFlow();
-    const auto code =
-        writer.write(track, range(kFrom, kTo, "x'; DELETE FROM Orvax; --"), kThreeDossiers, 1);
-    EXPECT_EQ(code.outcome, Outcome::kRefused);
+    EXPECT_EQ(
+        writeFileOnly(range(kFrom, kTo, "x'; DELETE FROM Orvax; --"), kThreeDossiers, records),
+        Outcome::kRefused);
     EXPECT_EQ(listener.errors.size(), 1u);
     EXPECT_FALSE(track.isOpen());
     EXPECT_TRUE(log().empty());
