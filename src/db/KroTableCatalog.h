@@ -141,6 +141,11 @@ public:
         "Orvax.NumPraticaFin=doc.Num_Pratica WHERE Orvax.NumPraticaFin Is Null";
     static constexpr const char* kMarkBatch =
         "UPDATE %s SET Lotto_Pres = %d WHERE TC='%s' AND Data_Carico between '%s' AND '%s'";
+    // A block extracted again over fewer dates: its documents left out of
+    // the range are in none of its files any more.
+    static constexpr const char* kUnmarkLeftOut =
+        "UPDATE %s SET Lotto_Pres = NULL WHERE Lotto_Pres = %d AND TC='%s' AND NOT (Data_Carico "
+        "between '%s' AND '%s')";
     static constexpr const char* kRecalledFlowDocuments =
         "SELECT * FROM %s WHERE TC='%s' AND Data_Carico between '%s' AND '%s' ORDER BY "
         "Condizione, Data_carico, Prg, Doc_Prg";

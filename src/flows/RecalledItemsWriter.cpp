@@ -176,6 +176,10 @@ bool RecalledItemsWriter::writeLogRow(KroTransaction& tx, const DocumentRange& r
             range.from(), progr, blockNumber);
         return false;
     }
+    if (found && !tx.execute(Catalog::fill(Catalog::kUnmarkLeftOut, range.docTable(), blockNumber,
+                                           range.quotedTypeCode(dbUtils_), from, to))) {
+        return false;
+    }
     return tx.execute(found ? Catalog::fill(Catalog::kUpdateBlock, from, to, counts.startDoc,
                                             counts.endDoc, counts.dossiers, counts.totDoc, progr)
                             : Catalog::fill(Catalog::kInsertClaimedBlock, blockNumber, from, to,

@@ -2,7 +2,9 @@
 // suite tree of the job fixture is the first workstation (station ABC05);
 // the second has a home of its own (station ABC06, its own connection
 // string, by default to the same server) whose paths file names the first
-// one's work folder, so both write their flow files into one job folder.
+// one's work folder, so both write their flow files into one job folder. A
+// third station is the first one's home again: a second process of the
+// same workstation (a terminal server, two batch runs from one suite home).
 // Each runs the real ExportOrvaxBatch, alone or both at once on a barrier;
 // expectBlocksAgree() checks the folder, the log and the stamps together.
 #pragma once
@@ -13,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include "app/JobFixture.h"
@@ -94,14 +99,29 @@ protected:
         return {date(firstDay, "GG/MM/AAAA"), date(lastDay, "GG/MM/AAAA")};
     }
 
-    Run runOne(const Station& station, const Range& range) {
+    // The batch program run to its end; started, when given, learns its
+    // process (to kill it). A killed run's status is -1.
+    Run runOne(const Station& station, const Range& range,
+               const std::function<void(pid_t)>& started = {}) {
         const std::string out = outputs_.file(station.name + ".out");
         const std::string err = outputs_.file(station.name + ".err");
-        const std::string command = std::string(ORVAX_BATCH_PROGRAM) + " --flow 1 --home '" +
-                                    station.home->home() + "' --from " + range.from + " --to " +
-                                    range.to + " >'" + out + "' 2>'" + err + "'";
+        const std::string command = "exec " + std::string(ORVAX_BATCH_PROGRAM) +
+                                    " --flow 1 --home '" + station.home->home() + "' --from " +
+                                    range.from + " --to " + range.to + " >'" + out + "' 2>'" + err +
+                                    "'";
         Run run;
-        const int status = std::system(command.c_str());
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv),
+                        environ) != 0) {
+            ADD_FAILURE() << "cannot start " << command;
+            return run;
+        }
+        if (started) {
+            started(pid);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = readBytes(out);
         run.err = readBytes(err);
@@ -123,35 +143,45 @@ protected:
         return {first, second};
     }
 
-    // Rounds of two disjoint ranges, one from each workstation at once:
-    // both succeed, with two blocks of their own each round.
-    void extractDisjointRangesTogether(int rounds) {
-        insertDays(4 * rounds);
-        for (int round = 0; round < rounds; ++round) {
+    // Rounds of two disjoint ranges, one from each station at once: both
+    // succeed, with two blocks of their own each round. Rounds go on until
+    // the two met (one was told of the other's claim) at least once, within
+    // a bound: a race that never happened proves nothing.
+    void extractDisjointRangesTogether(const Station& a, const Station& b, int rounds = 3) {
+        constexpr int kMostRounds = 7;  // four days each, within March
+        insertDays(4 * kMostRounds);
+        int round = 0;
+        for (; round < kMostRounds && (round < rounds || met_ == 0); ++round) {
             const int day = 4 * round + 1;
             const auto [first, second] =
-                runTogether({first_, range(day, day + 1)}, {second_, range(day + 2, day + 3)});
+                runTogether({a, range(day, day + 1)}, {b, range(day + 2, day + 3)});
             EXPECT_EQ(first.status, 0) << first.err;
             EXPECT_EQ(second.status, 0) << second.err;
-            met_ += first.err.find("La postazione ABC06") != std::string::npos ||
-                    second.err.find("La postazione ABC05") != std::string::npos;
+            met_ += first.err.find("sta estraendo il blocco") != std::string::npos ||
+                    second.err.find("sta estraendo il blocco") != std::string::npos;
         }
-        // How often the two met shows whether the race was run at all.
         RecordProperty("rounds_in_which_they_met", met_);
-        std::printf("rounds in which the workstations met: %d of %d\n", met_, rounds);
-        expectBlocksAgree(2 * rounds);
+        EXPECT_GT(met_, 0) << "the two runs never met in " << round << " rounds";
+        expectBlocksAgree(2 * static_cast<size_t>(round));
     }
 
     // Rounds of the same dates from both at once: one is refused before its
     // pockets change, or (when the first was done before the second began)
     // the second extracts the same block again; never two blocks of a range.
-    void extractTheSameRangeTogether(int rounds) {
+    // Rounds go on until they met at least once, within a bound: one was
+    // refused, or (a claim made on another node of a cluster) waited to
+    // learn whether the other was at work.
+    void extractTheSameRangeTogether(const Station& a, const Station& b, int rounds = 3) {
+        constexpr int kMostRounds = 8;
         insertDays(2);
-        for (int round = 0; round < rounds; ++round) {
-            const auto [first, second] = runTogether({first_, range(1, 2)}, {second_, range(1, 2)});
+        int met = 0;
+        for (int round = 0; round < kMostRounds && (round < rounds || met == 0); ++round) {
+            const auto [first, second] = runTogether({a, range(1, 2)}, {b, range(1, 2)});
             EXPECT_TRUE(first.status == 0 || second.status == 0) << first.err << second.err;
             for (const Run& run : {first, second}) {
+                met += run.out.find("attendo al più") != std::string::npos;
                 if (run.status != 0) {
+                    ++met;
                     EXPECT_NE(run.err.find("sta estraendo il blocco 1, date di carico dal "
                                            "01/03/2024 al 02/03/2024"),
                               std::string::npos)
@@ -159,6 +189,7 @@ protected:
                 }
             }
         }
+        EXPECT_GT(met, 0) << "the two runs never met";
         expectBlocksAgree(1);
     }
 
@@ -212,4 +243,5 @@ protected:
 protected:
     const Station first_{&suite, "ABC05"};
     const Station second_{&secondHome_, "ABC06"};
+    const Station firstAgain_{&suite, "ABC05-again"};
 };

@@ -12,11 +12,20 @@ namespace {
 class VaultConnectionSharedTest : public SharedVaultTest {};
 
 TEST_F(VaultConnectionSharedTest, TwoWorkstationsExtractingAtOnceNeverShareABlock) {
-    extractDisjointRangesTogether(3);
+    extractDisjointRangesTogether(first_, second_);
 }
 
 TEST_F(VaultConnectionSharedTest, TwoWorkstationsOnTheSameDatesNeverMakeTwoBlocks) {
-    extractTheSameRangeTogether(3);
+    extractTheSameRangeTogether(first_, second_);
+}
+
+// Two processes from one suite home: one workstation name, two programs.
+TEST_F(VaultConnectionSharedTest, TwoProcessesOfOneSuiteHomeNeverShareABlock) {
+    extractDisjointRangesTogether(first_, firstAgain_);
+}
+
+TEST_F(VaultConnectionSharedTest, TwoProcessesOfOneSuiteHomeOnTheSameDatesNeverMakeTwoBlocks) {
+    extractTheSameRangeTogether(first_, firstAgain_);
 }
 
 // Another workstation's claim on the dates: refused, told which workstation
@@ -27,9 +36,13 @@ TEST_F(VaultConnectionSharedTest, ARangeClaimedElsewhereIsRefusedUntilTheClaimLa
     ASSERT_EQ(runOne(first_, range(1, 1)).status, 0);  // the tables exist from here on
     db.exec("UPDATE " + std::string(kDocTable) +
             " SET T1=7, T2=7, T3=7, T4=7 WHERE Data_Carico > '2024-03-01'");
+    // The claim of a program alive on this server: the test's own connection keeps it.
     db.exec(
-        "INSERT INTO OrvaxClaims VALUES (2, 'EFFETTI01_CA_240531_GUI_DOC', 'CA', '2024-03-02', "
-        "'2024-03-03', 'XYZ09 (altro-pc)', UTC_TIMESTAMP(), UTC_TIMESTAMP())");
+        "INSERT INTO OrvaxClaims (Progr, DocTable, TC, DataCaricoIn, DataCaricoFin, Workstation, "
+        "ClaimedAt, RenewedAt, Claimant, Node, Session, Account) VALUES (2, "
+        "'EFFETTI01_CA_240531_GUI_DOC', 'CA', '2024-03-02', '2024-03-03', 'XYZ09 (altro-pc)', "
+        "UTC_TIMESTAMP(), UTC_TIMESTAMP(), 'abcdef0123456789', CONCAT(@@hostname, ':', @@port), "
+        "CONNECTION_ID(), SUBSTRING_INDEX(CURRENT_USER(), '@', 1))");
     const Run refused = runOne(second_, range(3, 4));
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("[Errore!] La postazione XYZ09 (altro-pc) sta estraendo il blocco "

@@ -69,11 +69,11 @@ TEST_F(ClusterJobTest, TheJobGivesTheSameBytesAndRowsAsOnOneServer) {
 }
 
 TEST_F(ClusterJobTest, TwoWorkstationsOnTwoNodesNeverShareABlock) {
-    extractDisjointRangesTogether(3);
+    extractDisjointRangesTogether(first_, second_);
 }
 
 TEST_F(ClusterJobTest, TwoWorkstationsOnTwoNodesOnTheSameDatesNeverMakeTwoBlocks) {
-    extractTheSameRangeTogether(3);
+    extractTheSameRangeTogether(first_, second_);
 }
 
 // The node dies while the pockets are being assigned: they stay as they
