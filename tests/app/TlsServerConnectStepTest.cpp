@@ -1,9 +1,12 @@
-// The connect step on the test server that takes encrypted connections only
-// and tells table names apart by letter case (lower_case_table_names=0), as
-// a Linux server left at its defaults does. The program's statements write
-// the extraction log as Orvax, ORVAX and orvax: the step refuses such a
-// server before anything is read or changed. The suites named TlsServer run
-// on that server.
+// The operator's job on the two test servers set up otherwise than the
+// ordinary one. On the server that takes encrypted connections only
+// (require_secure_transport=ON), the suites named TlsServer run the whole
+// job over a connection whose certificate is checked against the CA and the
+// server's name. On the server that tells table names apart by letter case
+// (lower_case_table_names=0, as a Linux server left at its defaults does),
+// the suites named CaseSensitiveServer see the connect step refuse it before
+// anything is read or changed: the program's statements write the
+// extraction log as Orvax, ORVAX and orvax.
 #include <gtest/gtest.h>
 
 #include "JobFixture.h"
@@ -12,20 +15,47 @@
 
 namespace {
 
-class TlsServerConnectStepTest : public JobTest {
+class TlsServerJobTest : public JobTest {
 protected:
-    TlsServerConnectStepTest() {
-        insert({document("2024-03-01", 10, 1)});
+    TlsServerJobTest() {
+        insert({document("2024-03-01", 10, 1), document("2024-03-01", 10, 2),
+                document("2024-03-02", 11, 1), document("2024-03-20", 13, 1)});
         suite.writeConnectionString(db.connectionString() +
                                     "SslMode=VERIFY_IDENTITY\r\nSslCa=" + testServer().ca + "\r\n");
     }
 };
 
-TEST_F(TlsServerConnectStepTest, ACaseSensitiveServerIsRefusedBeforeAnythingChanges) {
-    TfrmOutput& c = connect();
-    ASSERT_EQ(view.monitorLines.size(), 1u);
+// The server refuses every connection in the clear, so a job that ran there
+// ran encrypted from the connect step to the log.
+TEST_F(TlsServerJobTest, TheRecalledItemsJobRunsOverTheEncryptedConnection) {
+    TfrmOutput& c = runJob(u"01/03/2024", u"05/03/2024");
+    EXPECT_EQ(view.messageTexts(), Texts{});
+    ASSERT_FALSE(view.monitorLines.empty());
     EXPECT_EQ(narrow(view.monitorLines[0]).rfind("Connessione al database cifrata (TLSv1.", 0), 0u)
         << narrow(view.monitorLines[0]);
+    EXPECT_EQ(c.stepKeeper()->current(), 6);
+    EXPECT_EQ(fileBytes(flowPath(1)), sorterFlowRecord("S1001", "02", "02", "02", "02") +
+                                          sorterFlowRecord("S1002", "02", "02", "02", "02") +
+                                          sorterFlowRecord("S1003", "03", "03", "03", "03"));
+    EXPECT_EQ(db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Pratiche, Num_Documenti, "
+                      "NumPraticaIn, NumPraticaFin FROM Orvax"),
+              (std::vector<TestDatabase::Row>{
+                  {"1", "2024-03-01", "2024-03-05", "2", "3", "P10", "P11"}}));
+    EXPECT_EQ(db.scalar(std::string("SELECT GROUP_CONCAT(IFNULL(Lotto_Pres, 'N') ORDER BY "
+                                    "Num_Effetto) FROM ") +
+                        kDocTable),
+              "1,1,1,N");
+}
+
+class CaseSensitiveServerConnectStepTest : public JobTest {
+protected:
+    CaseSensitiveServerConnectStepTest() { insert({document("2024-03-01", 10, 1)}); }
+};
+
+TEST_F(CaseSensitiveServerConnectStepTest, IsRefusedBeforeAnythingChanges) {
+    TfrmOutput& c = connect();
+    ASSERT_EQ(view.monitorLines.size(), 1u);
+    EXPECT_EQ(narrow(view.monitorLines[0]), "Connessione al database non cifrata");
     EXPECT_EQ(view.messageTexts(),
               Texts{"Il server di database distingue maiuscole e minuscole nei nomi delle tabelle "
                     "(lower_case_table_names=0).\r\nServe lower_case_table_names=1 nella "

@@ -9,7 +9,8 @@ namespace {
 TEST(KroServerCheckTest, WindowFunctionsNeedMariaDb102OrMySql80) {
     const std::pair<const char*, bool> cases[] = {
         {"10.11.6-MariaDB-0+deb12u1", true},
-        {"5.5.5-10.11.6-MariaDB", true},  // as older clients see it
+        {"5.5.5-10.11.6-MariaDB", true},   // as older clients see it
+        {"5.5.5-10.1.48-MariaDB", false},  // the prefix says nothing of the release
         {"10.2.0-MariaDB", true},
         {"11.4.2-MariaDB-log", true},
         {"10.1.48-MariaDB", false},
@@ -48,6 +49,23 @@ TEST_F(GatewayTest, TheTestServerPassesTheServerCheck) {
     EXPECT_TRUE(check.run());
     EXPECT_EQ(check.problem(), "");
     EXPECT_TRUE(box.shown.empty());
+}
+
+// A look-up that fails (here: the connection ended by the server under it)
+// has been shown by the gateway: the server is not taken as fit, and no
+// problem of its own is made up.
+TEST_F(GatewayTest, AFailedLookUpIsNoVerdict) {
+    connect();
+    db.exec("KILL CONNECTION " +
+            db.scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" + db.name() +
+                      "' AND ID <> CONNECTION_ID()"));
+    KroServerCheck check(gateway);
+    EXPECT_FALSE(check.run());
+    EXPECT_EQ(check.problem(), "");
+    ASSERT_EQ(shownTexts().size(), 1u);
+    EXPECT_EQ(shownTexts()[0].rfind("La connessione al database \xE8 stata chiusa dal server", 0),
+              0u)
+        << shownTexts()[0];
 }
 
 }  // namespace

@@ -89,7 +89,6 @@ const TlsCase kTlsCases[] = {
     {"VerifyIdentityByName", "SslMode=VERIFY_IDENTITY\r\nSslCa=$CA\r\n", "localhost", true, ""},
     {"AClientCertificate", "SslMode=VERIFY_CA\r\nSslCa=$CA\r\nSslCert=$CERT\r\nSslKey=$KEY\r\n", "",
      true, ""},
-    {"DisabledIsRefusedByTheServer", "SslMode=DISABLED\r\n", "", false, "Access denied"},
     {"VerifyCaWithTheWrongCa", "SslMode=VERIFY_CA\r\nSslCa=$WRONG_CA\r\n", "", false,
      "Connessione cifrata con il server 127.0.0.1 non riuscita (SslMode=VERIFY_CA)\r\n"},
     {"VerifyIdentityOfAnotherName", "SslMode=VERIFY_IDENTITY\r\nSslCa=$CA\r\n", "127.1", false,
@@ -113,21 +112,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, TlsServerConnectionTest, testing::ValuesIn(kTlsC
                              return info.param.name;
                          });
 
-// An account that must show a client certificate signed by the CA.
-class TlsServerClientCertificateTest : public GatewayTest {
+// Accounts of their own: one that must show a client certificate signed by
+// the CA, and one without a password. The server gives every refusal of a
+// login the same text, the one of a wrong password, so what tells a refusal
+// apart is an account with nothing else to be wrong: the same account and
+// password getting in once the missing piece is given.
+class TlsServerAccountTest : public GatewayTest {
 protected:
-    TlsServerClientCertificateTest() {
+    TlsServerAccountTest() {
         db.exec(
             "CREATE USER IF NOT EXISTS 'orvax_x509'@'127.0.0.1' IDENTIFIED BY 'x509-test' "
             "REQUIRE X509");
-        db.exec("GRANT ALL PRIVILEGES ON `" + db.name() + "`.* TO 'orvax_x509'@'127.0.0.1'");
+        db.exec("CREATE USER IF NOT EXISTS 'orvax_open'@'127.0.0.1'");
+        for (const char* user : {"orvax_x509", "orvax_open"}) {
+            db.exec("GRANT ALL PRIVILEGES ON `" + db.name() + "`.* TO '" + user + "'@'127.0.0.1'");
+        }
     }
 
-    std::string connectAs(const std::string& extra) {
+    // The refusal of a connection as user with password; empty when connected.
+    std::string connectAs(const std::string& user, const std::string& password,
+                          const std::string& extra) {
         std::string cns = db.connectionString();
-        const std::string user =
+        const std::string account =
             "User ID=" + testServer().user + "\r\nPassword=" + testServer().password;
-        cns.replace(cns.find(user), user.size(), "User ID=orvax_x509\r\nPassword=x509-test");
+        cns.replace(cns.find(account), account.size(),
+                    "User ID=" + user + "\r\nPassword=" + password);
         EXPECT_TRUE(gateway.loadConnectionString(dir.write("VAULT.CNS", cns + extra)));
         try {
             gateway.connect(true);
@@ -136,15 +145,31 @@ protected:
         }
         return "";
     }
+
+    static std::string accessDenied(const std::string& user, bool withPassword) {
+        return "Access denied for user '" + user +
+               "'@'127.0.0.1' (using password: " + (withPassword ? "YES)" : "NO)");
+    }
 };
 
-TEST_F(TlsServerClientCertificateTest, IsRequiredByTheAccountAndGivenBySslCertAndSslKey) {
-    EXPECT_NE(connectAs("SslMode=REQUIRED\r\n").find("Access denied"), std::string::npos);
+TEST_F(TlsServerAccountTest, AClientCertificateIsGivenBySslCertAndSslKey) {
+    EXPECT_EQ(connectAs("orvax_x509", "x509-test", "SslMode=REQUIRED\r\n"),
+              accessDenied("orvax_x509", true));
     EXPECT_FALSE(gateway.connected());
     const TestServer& server = testServer();
-    EXPECT_EQ(connectAs("SslMode=REQUIRED\r\nSslCert=" + server.clientCert +
-                        "\r\nSslKey=" + server.clientKey + "\r\n"),
+    EXPECT_EQ(connectAs("orvax_x509", "x509-test",
+                        "SslMode=REQUIRED\r\nSslCert=" + server.clientCert +
+                            "\r\nSslKey=" + server.clientKey + "\r\n"),
               "");
+    EXPECT_TRUE(gateway.connected());
+}
+
+// No password to be wrong: the server refuses the connection in the clear.
+TEST_F(TlsServerAccountTest, DisabledIsRefusedForBeingInTheClear) {
+    EXPECT_EQ(connectAs("orvax_open", "", "SslMode=DISABLED\r\n"),
+              accessDenied("orvax_open", false));
+    EXPECT_FALSE(gateway.connected());
+    EXPECT_EQ(connectAs("orvax_open", "", "SslMode=REQUIRED\r\n"), "");
     EXPECT_TRUE(gateway.connected());
 }
 
@@ -180,7 +205,8 @@ TEST_P(UnencryptedServerTest, ConnectsInTheClearOnlyWhenEncryptionIsNotRequired)
         refusal = error.what();
     }
     if (GetParam().connects) {
-        EXPECT_NE(refusal.find("Access denied"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal, "Access denied for user '" + testServer().user +
+                               "'@'127.0.0.1' (using password: YES)");
     } else {
         const std::string mode = GetParam().entries.substr(8, GetParam().entries.find('\r') - 8);
         EXPECT_EQ(refusal, "Connessione cifrata con il server 127.0.0.1 non riuscita (SslMode=" +

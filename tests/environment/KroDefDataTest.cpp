@@ -1,8 +1,11 @@
 #include "environment/KroDefData.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -20,6 +23,37 @@ public:
         return unopenable.count(path) > 0 ? nullptr : TestEnv::openStream(path, mode);
     }
     std::set<std::string> unopenable;
+};
+
+// File permissions stop the superuser only without the capabilities that
+// pass them by: this thread lowers them from its effective set for the
+// object's life and raises them again after (they stay permitted). For
+// another user they are not there and nothing changes.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        lowered_ = capabilities(SYS_capget, saved_);
+        Data data = saved_;
+        data[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        lowered_ = lowered_ && capabilities(SYS_capset, data);
+    }
+    ~WithoutPermissionOverride() {
+        if (lowered_) {
+            capabilities(SYS_capset, saved_);
+        }
+    }
+    bool lowered() const { return lowered_; }
+
+private:
+    using Data = std::array<__user_cap_data_struct, 2>;
+
+    static bool capabilities(long call, Data& data) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return syscall(call, &header, data.data()) == 0;
+    }
+
+    Data saved_{};
+    bool lowered_ = false;
 };
 
 std::string defDataPath(const SuiteTree& suite) {
@@ -200,11 +234,10 @@ TEST(KroDefData, ExistingFileThatCannotBeOpenedSetsBit0) {
 }
 
 TEST(KroDefData, UnreadableFileSetsBit0) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop the superuser from reading";
-    }
     SuiteTree suite;
     std::filesystem::permissions(defDataPath(suite), std::filesystem::perms::none);
+    const WithoutPermissionOverride asAnyUser;  // root too
+    ASSERT_TRUE(asAnyUser.lowered());
     KroDefData userData(suite.folder(SuiteTree::kUserData));
     EXPECT_EQ(userData.status().value(), 1u);
 }

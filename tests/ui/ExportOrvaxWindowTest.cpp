@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <clocale>
+#include <cstdlib>
 
 #include "app/TfrmOutput.h"
 #include "db/KroTableCatalog.h"
@@ -446,7 +447,11 @@ TEST_F(ExportOrvaxWindow, TheCopyFolderPanelFollowsTheBox) {
 TEST_F(ExportOrvaxWindow, TheDesktopsLocaleDoesNotChangeTheProgramsNumbers) {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     if (std::setlocale(LC_NUMERIC, "it_IT.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no Italian locale on this machine";
+        // ./vault test makes the locale and names its folder in LOCPATH:
+        // there the test must run, never be skipped.
+        ASSERT_EQ(std::getenv("LOCPATH"), nullptr)
+            << "no it_IT.UTF-8 in " << std::getenv("LOCPATH");
+        GTEST_SKIP() << "no Italian locale on this machine (./vault test makes one)";
     }
     EXPECT_EQ(KroTableCatalog::fill("%.2f", 1.5), "1,50");  // as the desktop writes it
     {
