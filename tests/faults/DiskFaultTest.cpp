@@ -49,13 +49,27 @@ protected:
         return false;
     }
 
+    // A staging file of the file's, whatever its tag ("<name>.part" or
+    // "<name>.<tag>.part"), in its folder.
+    static bool hasStagingFile(const std::string& path) {
+        const size_t slash = path.find_last_of('/');
+        const std::string folder = path.substr(0, slash);
+        const std::string name = path.substr(slash + 1);
+        for (const std::string& entry : Env::Default()->listDirectory(folder)) {
+            if (entry.starts_with(name + ".") && entry.ends_with(".part")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // A flow whose writing failed: the operator told, no file under its name
     // or its staging name, no block logged, no document stamped.
     void expectNothingWrittenOrLogged(const std::string& flow) {
         EXPECT_TRUE(shownMessage("ERRORE DURANTE LA SCRITTURA DELL'USCITA"));
         EXPECT_TRUE(statusShown("Creazione flusso abortita"));
         EXPECT_FALSE(fileExists(flow));
-        EXPECT_FALSE(fileExists(KroFile::stagingName(flow)));
+        EXPECT_FALSE(hasStagingFile(flow));
         EXPECT_EQ(loggedBlocks(), "0");
         EXPECT_EQ(stampedDocuments(), "0");
     }
@@ -159,7 +173,7 @@ TEST_F(DiskFaultTest, AFullDiskWhileWritingTheReportLeavesNoReportAndPresentsNot
         c.act06UnloadExecute();
         EXPECT_EQ(shownMessage("ERRORE DURANTE LA SCRITTURA DELL'USCITA"), full);
         EXPECT_EQ(fileExists(report), !full);
-        EXPECT_FALSE(fileExists(KroFile::stagingName(report)));
+        EXPECT_FALSE(hasStagingFile(report));
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAVEAU_CA_DOC WHERE Lotto_Pres = 3"),
                   full ? "0" : "4");
     }
@@ -179,7 +193,7 @@ TEST_F(DiskFaultTest, AFullDiskWhileWritingTheSelectionLeavesNoFile) {
         EXPECT_EQ(!view.shown.empty(), full);
         EXPECT_TRUE(monitorHas("(E)CREAZIONE FLUSSO GUIDA ABORTITA!") || !full);
         EXPECT_EQ(fileBytes(flow).size(), full ? 0u : 4 * 32u);
-        EXPECT_FALSE(fileExists(KroFile::stagingName(flow)));
+        EXPECT_FALSE(hasStagingFile(flow));
     }
 }
 
@@ -195,7 +209,7 @@ TEST_F(DiskFaultTest, AFullDiskAtTheEndKeepsTheStoredSettings) {
     c.FormDestroy();
     EXPECT_TRUE(shownMessage("Impossibile salvare le impostazioni"));
     EXPECT_EQ(fileBytes(settingsFile()), stored);
-    EXPECT_FALSE(fileExists(KroFile::stagingName(settingsFile())));
+    EXPECT_FALSE(hasStagingFile(settingsFile()));
 }
 
 }  // namespace

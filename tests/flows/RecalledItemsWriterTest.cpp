@@ -378,3 +378,64 @@ TEST_F(RecalledItemsWriterTest, HostileNamesAreRefusedBeforeAnyStatement) {
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
 }
+
+namespace {
+
+// What the disk is asked to do, each with the number of blocks logged at
+// that moment.
+class RecordingDisk : public EnvWrapper {
+public:
+    RecordingDisk(std::function<std::string()> logged)
+        : EnvWrapper(Env::Default()), logged_(std::move(logged)) {}
+
+    bool syncFile(const std::string& path) override {
+        note("sync file", path);
+        return EnvWrapper::syncFile(path);
+    }
+    bool syncDirectory(const std::string& path) override {
+        note("sync folder", path);
+        return EnvWrapper::syncDirectory(path);
+    }
+    bool renameFile(const std::string& from, const std::string& to) override {
+        note("name", to);
+        return EnvWrapper::renameFile(from, to);
+    }
+    bool renameFileNoReplace(const std::string& from, const std::string& to) override {
+        note("name", to);
+        return EnvWrapper::renameFileNoReplace(from, to);
+    }
+
+    std::vector<std::string> events;
+
+private:
+    void note(const std::string& what, const std::string& path) {
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        events.push_back(what + " " + (name.ends_with(".part") ? "staged" : name) + ", logged " +
+                         logged_());
+    }
+
+    std::function<std::string()> logged_;
+};
+
+}  // namespace
+
+// Durable before logged: the staged file is on the disk before the log's
+// transaction commits; the file takes its name only after it, and the
+// folder's new entry is put on the disk then.
+TEST_F(RecalledItemsWriterTest, TheFileIsOnTheDiskBeforeTheBlockIsLoggedAndNamedAfter) {
+    insertThreeDossiers();
+    RecordingDisk disk([this] { return db.scalar("SELECT COUNT(*) FROM Orvax"); });
+    BlockLifecycle recorded(gateway, "CAV01", &disk);
+    KroTrack diskTrack(&box, &disk);
+    const DocumentRange dates = range(kFrom, kTo);
+    ASSERT_EQ(recorded.claim(listener, dates, 1).block, 1);
+    ASSERT_TRUE(diskTrack.load(writeSorterTrack(dir.path(), SorterTrackFields())));
+    diskTrack.setMode(KroFile::kCreate);
+    diskTrack.setStagedWriting(true);
+    diskTrack.setStagingTag(recorded.stagingTag(dates, 1));
+    diskTrack.setFileName(flowPath);
+    ASSERT_NO_THROW(diskTrack.openOrThrow(true));
+    ASSERT_TRUE(recorded.write(listener, diskTrack, dates, kThreeDossiers, 1).ok()) << lastShown();
+    EXPECT_EQ(disk.events, (Texts{"sync file staged, logged 0",
+                                  "name OrvaxBlocco_001.NST, logged 1", "sync folder , logged 1"}));
+}
