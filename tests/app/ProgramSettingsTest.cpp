@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <barrier>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "ControllerFixture.h"
 #include "support/TempDir.h"
@@ -177,6 +180,44 @@ TEST(ProgramSettingsNumberTest, ReadsLikeTheSuite) {
     };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(ProgramSettings::readNumber(text), value) << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs of one suite home save the settings at the same moment, again
+// and again: neither fails, and the file is always one of them whole.
+TEST_F(SettingsTest, TwoProgramsSavingAtOnceNeverFailNorMixTheirLines) {
+    constexpr int kRounds = 50;
+    RecordingView first;
+    RecordingView second;
+    first.element("udResi").position = 30;
+    second.element("udResi").position = 31;
+    const std::string path = settingsFile();
+    int failures = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::barrier start(2);
+        bool other = true;
+        std::thread thread([&] {
+            start.arrive_and_wait();
+            other = ProgramSettings(second, &env).save(path);
+        });
+        start.arrive_and_wait();
+        failures += ProgramSettings(first, &env).save(path) ? 0 : 1;
+        thread.join();
+        failures += other ? 0 : 1;
+        const std::string bytes = readBytes(path);
+        EXPECT_TRUE(bytes.starts_with("RES=30\r\nFST=") || bytes.starts_with("RES=31\r\nFST="))
+            << bytes;
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 5) << bytes;
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(first.shown.empty() && second.shown.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(path).parent_path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
 }
 

@@ -179,7 +179,7 @@ protected:
             const auto [first, second] = runTogether({a, range(1, 2)}, {b, range(1, 2)});
             EXPECT_TRUE(first.status == 0 || second.status == 0) << first.err << second.err;
             for (const Run& run : {first, second}) {
-                met += run.out.find("attendo al più") != std::string::npos;
+                met += run.out.find("attendo al pi") != std::string::npos;  // UTF-8 after
                 if (run.status != 0) {
                     ++met;
                     EXPECT_NE(run.err.find("sta estraendo il blocco 1, date di carico dal "
