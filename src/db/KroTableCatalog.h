@@ -241,17 +241,15 @@ public:
     // was lost) before it answers.
     static constexpr const char* kClaimState =
         "SELECT Logged FROM OrvaxClaims WHERE Progr=%d AND Claimant='%s' FOR UPDATE";
-    // The claims a crash may have left: of a document table, or one claim.
-    static constexpr const char* kClaimsOfDocTable =
+    // The claims a crash may have left, with what tells whether their
+    // program lives; the condition is kOfDocTable or kOfBlock.
+    static constexpr const char* kClaimsWhere =
         "SELECT Progr, Claimant, Logged, Session, Workstation, DataCaricoIn, DataCaricoFin, "
         "TIMESTAMPDIFF(SECOND, RenewedAt, UTC_TIMESTAMP()) AS Age, (Node = CONCAT(@@hostname, "
         "':', @@port) AND Account = SUBSTRING_INDEX(CURRENT_USER(), '@', 1)) AS Visible FROM "
-        "OrvaxClaims WHERE DocTable='%s' ORDER BY Progr";
-    static constexpr const char* kClaimOfBlock =
-        "SELECT Progr, Claimant, Logged, Session, Workstation, DataCaricoIn, DataCaricoFin, "
-        "TIMESTAMPDIFF(SECOND, RenewedAt, UTC_TIMESTAMP()) AS Age, (Node = CONCAT(@@hostname, "
-        "':', @@port) AND Account = SUBSTRING_INDEX(CURRENT_USER(), '@', 1)) AS Visible FROM "
-        "OrvaxClaims WHERE Progr=%d AND Claimant='%s'";
+        "OrvaxClaims WHERE %s ORDER BY Progr";
+    static constexpr const char* kOfDocTable = "DocTable='%s'";
+    static constexpr const char* kOfBlock = "Progr=%d AND Claimant='%s'";
     static constexpr const char* kLoggedBlock =
         "SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Documenti FROM Orvax WHERE Progr=%d LOCK "
         "IN SHARE MODE";

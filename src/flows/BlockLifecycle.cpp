@@ -94,6 +94,21 @@ bool sameBytes(Env* env, const std::string& first, const std::string& second) {
     return same;
 }
 
+std::string claimsWhere(const std::string& condition) {
+    return Catalog::fill(Catalog::kClaimsWhere, condition);
+}
+
+// Whether the program of a claim is still at work.
+bool claimantLives(KroDBUtils& db, MySqlDataSet& claim) {
+    const long long session = static_cast<long long>(claim.fieldByName("Session").asInteger());
+    if (claim.fieldByName("Visible").asInteger() == 0 || session <= 0) {
+        return claim.fieldByName("Age").asInteger() < BlockClaims::kLeaseSeconds;
+    }
+    return !db.run(Catalog::fill(Catalog::kSessionPresent, std::to_string(session)),
+                   KroQueryBase::kOpen, false, kUtility, false) ||
+           db.utilityDataSet()->fieldByName("Present").asInteger() > 0;
+}
+
 }  // namespace
 
 // A staged file of the job folder, known by its name.
@@ -353,20 +368,9 @@ void BlockLifecycle::settleLeftovers(FlowListener& listener, const std::string& 
     tellUnplaced(listener, docTable);
 }
 
-// Whether the program of a claim is still at work.
-static bool claimantLives(KroDBUtils& db, MySqlDataSet& claim) {
-    const long long session = static_cast<long long>(claim.fieldByName("Session").asInteger());
-    if (claim.fieldByName("Visible").asInteger() == 0 || session <= 0) {
-        return claim.fieldByName("Age").asInteger() < BlockClaims::kLeaseSeconds;
-    }
-    return !db.run(Catalog::fill(Catalog::kSessionPresent, std::to_string(session)),
-                   KroQueryBase::kOpen, false, kUtility, false) ||
-           db.utilityDataSet()->fieldByName("Present").asInteger() > 0;
-}
-
 bool BlockLifecycle::settleOne(FlowListener& listener, const Staged& staged) {
     const std::string claimant = dbUtils_.escapeLiteral(staged.claimant);
-    if (!dbUtils_.run(Catalog::fill(Catalog::kClaimOfBlock, staged.block, claimant),
+    if (!dbUtils_.run(claimsWhere(Catalog::fill(Catalog::kOfBlock, staged.block, claimant)),
                       KroQueryBase::kOpen, false, kUtility, false)) {
         return false;
     }
@@ -438,8 +442,8 @@ bool BlockLifecycle::logAgrees(const Staged& staged, std::string& from, std::str
 // A logged block of this workstation whose program stopped before its file
 // was in place, and whose staged file is not here (deleted, or the disk lost).
 void BlockLifecycle::tellUnplaced(FlowListener& listener, const std::string& docTable) {
-    if (!dbUtils_.run(Catalog::fill(Catalog::kClaimsOfDocTable, docTable), KroQueryBase::kOpen,
-                      false, kUtility, false)) {
+    if (!dbUtils_.run(claimsWhere(Catalog::fill(Catalog::kOfDocTable, docTable)),
+                      KroQueryBase::kOpen, false, kUtility, false)) {
         return;
     }
     struct Lost {
@@ -458,8 +462,8 @@ void BlockLifecycle::tellUnplaced(FlowListener& listener, const std::string& doc
         }
     }
     for (const Lost& block : lost) {
-        if (!dbUtils_.run(Catalog::fill(Catalog::kClaimOfBlock, block.block,
-                                        dbUtils_.escapeLiteral(block.claimant)),
+        if (!dbUtils_.run(claimsWhere(Catalog::fill(Catalog::kOfBlock, block.block,
+                                                    dbUtils_.escapeLiteral(block.claimant))),
                           KroQueryBase::kOpen, false, kUtility, false) ||
             dbUtils_.utilityDataSet()->recordCount() == 0 ||
             (block.claimant != claimant_ && claimantLives(dbUtils_, *dbUtils_.utilityDataSet()))) {

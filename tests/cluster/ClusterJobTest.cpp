@@ -83,6 +83,8 @@ TEST_F(ClusterJobTest, ANodeKilledDuringThePocketAssignmentLeavesNothingHalfDone
     db.exec(std::string("UPDATE ") + kDocTable + " SET T1=9, T2=9, T3=9, T4=9");
     pointFirstAt(nodeConnectionString(2));
     TfrmOutput& c = connect();
+    ASSERT_EQ(narrow(view.element("Control1").text), "Server ON")
+        << testing::PrintToString(view.messageTexts());
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"02/03/2024");
     c.RadioButtonClick("RadioButton2");
