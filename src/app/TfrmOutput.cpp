@@ -555,6 +555,7 @@ bool TfrmOutput::ClaimBlock() {
 bool TfrmOutput::ConnectDatabase() {
     if (dbUtils_ == nullptr) {
         dbUtils_ = std::make_unique<KroMy_DBUtils>(view_, kDataSets, 0, env_);
+        dbUtils_->setReconnectNotice([this](const std::string& line) { MonitorLine(line); });
     }
     const char* name = workMode_ != nullptr ? workMode_->trackName(kConnectionStringName) : nullptr;
     if (name == nullptr) {
@@ -576,6 +577,9 @@ bool TfrmOutput::ConnectDatabase() {
         return false;
     }
     MonitorLine(dbUtils_->securityText());
+    if (dbUtils_->reconnectsBySelf()) {
+        MonitorLine("Server del database: " + dbUtils_->serverInUse());
+    }
     if (!checkServer()) {
         return false;
     }

@@ -12,13 +12,26 @@
 namespace {
 
 constexpr const char* kKeys[KroCnnString::kKeyCount] = {
-    "Provider",        "Password",        "Persist Security Info",
-    "User ID",         "Initial Catalog", "Data Source",
-    "Driver",          "Option",          "Connection Timeout",
-    "Command Timeout", "Db Type",         "Port",
-    "SslMode",         "SslCa",           "SslCert",
+    "Provider",
+    "Password",
+    "Persist Security Info",
+    "User ID",
+    "Initial Catalog",
+    "Data Source",
+    "Driver",
+    "Option",
+    "Connection Timeout",
+    "Command Timeout",
+    "Db Type",
+    "Port",
+    "SslMode",
+    "SslCa",
+    "SslCert",
     "SslKey",
+    "Failover Servers",
 };
+
+constexpr int kStandardPort = 3306;
 
 // Lines of at most 100 + 2 characters.
 constexpr int kLineLength = 100;
@@ -33,6 +46,12 @@ int keyOf(std::string_view entry) {
         }
     }
     return -1;
+}
+
+std::string trimmedText(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 // Digits, then blanks at most (values keep their trailing blanks).
@@ -118,4 +137,33 @@ const std::u16string& KroCnnString::value(int index) const {
 
 const char* KroCnnString::keyName(int index) {
     return index >= 0 && index < kKeyCount ? kKeys[index] : nullptr;
+}
+
+// "host[:port],host[:port]": blanks around the parts are dropped, an empty
+// part skipped; a port that is not a number of 1 to 65535 leaves the text
+// after the last colon as part of the host (the server then refuses it).
+std::vector<KroCnnString::Server> KroCnnString::failoverServers() const {
+    std::vector<Server> servers;
+    const std::string list = text::toNarrow(values_[kFailoverServers]);
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string part = trimmedText(list.substr(start, comma - start));
+        start = comma + 1;
+        if (part.empty()) {
+            continue;
+        }
+        Server server{part, port_ != 0 ? port_ : kStandardPort};
+        const size_t colon = part.rfind(':');
+        int port = 0;
+        const char* end = part.data() + part.size();
+        if (colon != std::string::npos && colon > 0 &&
+            std::from_chars(part.data() + colon + 1, end, port).ptr == end && port > 0 &&
+            port <= 65535) {
+            server.host = trimmedText(part.substr(0, colon));
+            server.port = port;
+        }
+        servers.push_back(server);
+    }
+    return servers;
 }

@@ -21,11 +21,16 @@
 // VERIFY_CA, VERIFY_IDENTITY), "SslCa" (the CA certificate file), "SslCert"
 // and "SslKey" (a client certificate and its key). A line holds at most 102
 // characters: a long path goes on a line of its own.
+//
+// "Failover Servers=host[:port],host[:port]" names the servers to try, in
+// order, after "Data Source" and "Port" (the nodes of a cluster); the
+// suite's other programs ignore the key.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Env.h"
 
@@ -51,8 +56,15 @@ public:
         kSslCa = 13,
         kSslCert = 14,
         kSslKey = 15,
+        kFailoverServers = 16,
     };
-    static constexpr int kKeyCount = 16;
+    static constexpr int kKeyCount = 17;
+
+    // A server of the connection string: its host and port.
+    struct Server {
+        std::string host;
+        int port = 0;
+    };
 
     explicit KroCnnString(ModalMessageBox& box, Env* env = Env::Default());
 
@@ -63,15 +75,18 @@ public:
     // The same with a wide path, converted to the suite's code page.
     bool loadW(const std::u16string& path);
 
-    // The text of a key (empty for an index outside 0 to 15).
+    // The text of a key (empty for an index outside 0 to kKeyCount - 1).
     const std::u16string& value(int index) const;
     // The decimal value of "Port"; 0 when absent or not a number.
     int port() const { return port_; }
+    // The servers of "Failover Servers", in their order; a server without a
+    // port takes "Port" (3306 when absent).
+    std::vector<Server> failoverServers() const;
     bool isLoaded() const { return isLoaded_; }
     // Always false: the connection never asks for credentials.
     bool loginPrompt() const { return loginPrompt_; }
 
-    // The key text of an index, nullptr outside 0 to 15.
+    // The key text of an index, nullptr outside 0 to kKeyCount - 1.
     static const char* keyName(int index);
 
 private:

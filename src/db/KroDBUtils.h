@@ -126,6 +126,18 @@ public:
     // Shows a failure to the operator as the gateway does its own: "Errore!"
     // with the stop icon.
     void showError(const std::string& text) const;
+    // Connected, then closed by the server or the network (see KroMy_DBUtils).
+    virtual bool connectionLost() const { return false; }
+    // After the connection was lost: another server of the connection
+    // string, when there is one that answers (see KroMy_DBUtils). None here.
+    virtual bool reconnect() { return false; }
+    // Whether a lost connection is made again by itself in the middle of a
+    // step (the connection string names servers to fail over to).
+    virtual bool reconnectsBySelf() const { return false; }
+    // Set while a unit of several statements (KroTransaction) runs: the
+    // gateway then never runs a statement again on another connection.
+    void setUnitOpen(bool open) { unitOpen_ = open; }
+
     virtual bool startTransaction() = 0;
     virtual bool commit() = 0;
     virtual bool rollback() = 0;
@@ -186,6 +198,7 @@ protected:
     std::vector<std::unique_ptr<KroQueryBase>> dataSets_;
     std::unique_ptr<KroCnnString> cnnString_;
     std::string cnnStringPath_;
+    bool unitOpen_ = false;
 
 private:
     bool runLayoutStatement(std::string statement, const std::string& name);

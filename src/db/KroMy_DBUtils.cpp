@@ -63,6 +63,26 @@ std::string trimmed(const std::u16string& value) {
     return text;
 }
 
+// The errors of a server that is not there (down, unreachable, leaving or
+// not part of its cluster), as opposed to one that refuses the program.
+bool meansNoServer(unsigned int code) {
+    switch (code) {
+        case 1040:  // too many connections
+        case 1047:  // a Galera node outside the primary component
+        case 1053:  // shutting down
+        case 1927:  // connection killed
+        case 2002:
+        case 2003:
+        case 2005:
+        case 2006:
+        case 2013:
+        case 2055:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int clampToInt(int64_t count) {
     return static_cast<int>(std::min<int64_t>(count, std::numeric_limits<int>::max()));
 }
@@ -124,8 +144,6 @@ void KroMy_DBUtils::connect(bool open) {
     connection_->setDatabase(database);
     connection_->setUsername(text::toNarrow(cns.value(KroCnnString::kUserId)));
     connection_->setPassword(text::toNarrow(cns.value(KroCnnString::kPassword)));
-    connection_->setServer(server);
-    connection_->setPort(cns.port() != 0 ? cns.port() : kStandardPort);
     connection_->setConnectionTimeout(
         seconds(cns.value(KroCnnString::kConnectionTimeout), kDefaultConnectionTimeout));
     const int timeout = commandTimeout();
@@ -134,16 +152,82 @@ void KroMy_DBUtils::connect(bool open) {
     }
     connection_->setReadTimeout(timeout > 0 ? timeout + kReadTimeoutGrace : 0);
     applyTls(cns);
-    if (!connection_->open()) {
+    openFirstServer(cns, server);
+}
+
+// Data Source first, then each failover server in its order, each within
+// the connection time-out; the first that answers and is ready is used.
+void KroMy_DBUtils::openFirstServer(const KroCnnString& cns, const std::string& server) {
+    servers_ = {{server, cns.port() != 0 ? cns.port() : kStandardPort}};
+    for (const KroCnnString::Server& other : cns.failoverServers()) {
+        servers_.push_back(other);
+    }
+    std::string failures;
+    for (size_t index = 0; index < servers_.size(); ++index) {
+        if (openServer(index)) {
+            connected_ = true;
+            return;
+        }
         if (connection_->tlsFailed()) {
             const std::string mode = trimmedUpper(cns.value(KroCnnString::kSslMode));
             throw std::runtime_error(
-                "Connessione cifrata con il server " + server + " non riuscita (SslMode=" +
-                (mode.empty() ? "PREFERRED" : mode) + ")\r\n" + connection_->lastError());
+                "Connessione cifrata con il server " + servers_[index].host +
+                " non riuscita (SslMode=" + (mode.empty() ? "PREFERRED" : mode) + ")\r\n" +
+                connection_->lastError());
         }
-        throw std::runtime_error(connection_->lastError());
+        // A refusal that is not the server's absence (a wrong password, an
+        // unknown database) would be the same on every server.
+        if (servers_.size() == 1 || !meansNoServer(connection_->lastErrorCode())) {
+            throw std::runtime_error(connection_->lastError());
+        }
+        failures += "\r\n" + serverName(index) + ": " + connection_->lastError();
     }
-    connected_ = true;
+    throw std::runtime_error("Nessuno dei server della stringa di connessione risponde:" +
+                             failures);
+}
+
+bool KroMy_DBUtils::openServer(size_t index) {
+    connection_->setServer(servers_[index].host);
+    connection_->setPort(servers_[index].port);
+    if (!connection_->open()) {
+        return false;
+    }
+    if (!connection_->serverReady()) {
+        connection_->close();
+        return false;
+    }
+    current_ = index;
+    return true;
+}
+
+std::string KroMy_DBUtils::serverName(size_t index) const {
+    return index < servers_.size()
+               ? servers_[index].host + ":" + std::to_string(servers_[index].port)
+               : std::string();
+}
+
+std::string KroMy_DBUtils::serverInUse() const {
+    return serverName(current_);
+}
+
+// Each server once, from the one after the server lost round to it.
+bool KroMy_DBUtils::reconnect() {
+    if (!KroDBUtils::connected() || servers_.empty()) {
+        return false;
+    }
+    const size_t left = current_;
+    for (size_t step = 1; step <= servers_.size(); ++step) {
+        const size_t index = (left + step) % servers_.size();
+        if (openServer(index)) {
+            if (notice_) {
+                notice_("(W) Il server " + serverName(left) +
+                        " non risponde più: il lavoro prosegue sul server " + serverName(index));
+            }
+            return true;
+        }
+    }
+    current_ = left;
+    return false;
 }
 
 void KroMy_DBUtils::applyTls(const KroCnnString& cns) {
@@ -243,6 +327,24 @@ bool KroMy_DBUtils::execute(int index) {
         return false;
     }
     const bool show = dataSet->showErrors();
+    // A statement of its own (no unit of several open) whose server went is
+    // run again on the next server that answers: the program's statements
+    // outside units may run twice.
+    if (executeOnce(*dataSet, index, false)) {
+        return true;
+    }
+    if (unitOpen_ || !reconnectsBySelf() || !meansNoServer(lastErrorCode_) || !reconnect()) {
+        if (show) {
+            showError(lastErrorText_);
+        }
+        return false;
+    }
+    const bool again = executeOnce(*dataSet, index, show);
+    return again;
+}
+
+bool KroMy_DBUtils::executeOnce(KroQueryBase& query, int index, bool show) {
+    KroQueryBase* dataSet = &query;
     lastErrorCode_ = 0;
     lastErrorText_.clear();
     connection_->clearLastError();

@@ -18,9 +18,13 @@
 
 #include <memory>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/KroCnnString.h"
 #include "db/KroDBUtils.h"
 
-class KroCnnString;
 class MySqlConnection;
 
 class KroMy_DBUtils : public KroDBUtils {
@@ -57,10 +61,31 @@ public:
     bool connected() const override;
     // Connected by connect(true), then closed by the server (time-out,
     // restart, network); true until connect() is called again.
-    bool connectionLost() const;
+    bool connectionLost() const override;
+
+    // The server of the open connection, "host:port" ("" before any).
+    std::string serverInUse() const;
+    // Whether the connection string names servers to fail over to: only
+    // then does a step go on after its connection was lost. With one
+    // server a lost connection is told and the operator connects again.
+    bool reconnectsBySelf() const override { return servers_.size() > 1; }
+    // After the connection was lost: connects to the next server of the
+    // connection string that answers, each tried once (the one lost last),
+    // and tells the notice which server was left and which reached. False
+    // when none answers. A statement run outside a unit of several
+    // (KroTransaction) that fails because its server went is run once more
+    // there by the gateway itself.
+    bool reconnect() override;
+    void setReconnectNotice(std::function<void(const std::string&)> notice) {
+        notice_ = std::move(notice);
+    }
 
 private:
     std::unique_ptr<KroQueryBase> makeDataSet(int index) const;
+    void openFirstServer(const KroCnnString& cns, const std::string& server);
+    bool openServer(size_t index);
+    std::string serverName(size_t index) const;
+    bool executeOnce(KroQueryBase& dataSet, int index, bool show);
     int commandTimeout() const;
     // Hands the connection string's encryption keys to the connection;
     // throws the operator's message for a value it cannot use.
@@ -71,4 +96,7 @@ private:
     std::unique_ptr<MySqlConnection> connection_;
     unsigned int lastErrorCode_ = 0;
     std::string lastErrorText_;
+    std::vector<KroCnnString::Server> servers_;  // Data Source, then the failover servers
+    size_t current_ = 0;
+    std::function<void(const std::string&)> notice_;
 };

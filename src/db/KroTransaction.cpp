@@ -19,6 +19,14 @@ KroTransaction::KroTransaction(KroDBUtils& dbUtils, Env* env, Failures failures)
     : dbUtils_(dbUtils), env_(env), failures_(failures) {}
 
 bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
+    dbUtils_.setUnitOpen(true);
+    const bool done = runAttempts(body);
+    dbUtils_.setUnitOpen(false);
+    return done;
+}
+
+bool KroTransaction::runAttempts(const std::function<bool(KroTransaction&)>& body) {
+    int reconnections = 0;
     for (attempts_ = 1;; ++attempts_) {
         failed_ = false;
         commitUnanswered_ = false;
@@ -27,14 +35,21 @@ bool KroTransaction::run(const std::function<bool(KroTransaction&)>& body) {
         if (attempt(body)) {
             return true;
         }
-        if (!failed_ || !isConflict(errorCode_) || attempts_ == kAttempts ||
+        // A connection lost before the COMMIT went rolled the unit back:
+        // it runs again from its start on the next server that answers.
+        if (failed_ && isConnectionLost(errorCode_) && !commitUnanswered_ &&
+            reconnections < kReconnections && dbUtils_.reconnectsBySelf() && dbUtils_.reconnect()) {
+            ++reconnections;
+            continue;
+        }
+        if (!failed_ || !isConflict(errorCode_) || attempts_ >= kAttempts + reconnections ||
             !dbUtils_.connected()) {
             if (failed_ && failures_ == Failures::kShown) {
                 dbUtils_.showError(errorText_);
             }
             return false;
         }
-        env_->sleepForMilliseconds(pauseBefore(attempts_ + 1));
+        env_->sleepForMilliseconds(pauseBefore(attempts_ - reconnections + 1));
     }
 }
 

@@ -18,6 +18,11 @@
 // A statement that fails for good (not a conflict, or the last attempt's) is
 // shown by the gateway as its own failures are, unless the unit is made
 // quiet; a quiet unit's caller tells the operator errorText().
+//
+// A connection lost before the COMMIT was sent rolled the unit back on the
+// server: the unit runs again from its start on the next server of the
+// connection string that answers (KroDBUtils::reconnect). One lost after
+// the COMMIT went is the caller's to settle (commitUnanswered()).
 #pragma once
 
 #include <functional>
@@ -31,6 +36,8 @@ class MySqlDataSet;
 class KroTransaction {
 public:
     static constexpr int kAttempts = 6;
+    // Units run again on another server after their connection was lost.
+    static constexpr int kReconnections = 3;
     static constexpr unsigned int kDeadlock = 1213;
     static constexpr unsigned int kLockWaitTimeout = 1205;
 
@@ -71,6 +78,7 @@ public:
 
 private:
     bool statement(const std::string& sql, int mode);
+    bool runAttempts(const std::function<bool(KroTransaction&)>& body);
     bool attempt(const std::function<bool(KroTransaction&)>& body);
     // Milliseconds to wait before an attempt: longer each time, and
     // different from one workstation to another so that two in conflict do

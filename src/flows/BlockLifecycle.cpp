@@ -212,7 +212,7 @@ BlockLifecycle::Result BlockLifecycle::write(FlowListener& listener, KroTrack& t
     writer.setClaims(&claims);
     track.setHoldOnClose(true);
     const RecalledItemsWriter::Outcome written =
-        writer.writeFile(track, range, counts, result.records);
+        writeRecords(listener, writer, track, range, counts, result.records);
     track.setHoldOnClose(false);
     if (written != RecalledItemsWriter::Outcome::kWritten) {
         return result;
@@ -257,6 +257,30 @@ BlockLifecycle::Result BlockLifecycle::write(FlowListener& listener, KroTrack& t
     return result;
 }
 
+// The records, written again from the start on the next server that
+// answers when the one they were read from went.
+RecalledItemsWriter::Outcome BlockLifecycle::writeRecords(
+    FlowListener& listener, RecalledItemsWriter& writer, KroTrack& track,
+    const DocumentRange& range, const DocumentCounts& counts, int& records) {
+    RecalledItemsWriter::Outcome written = writer.writeFile(track, range, counts, records);
+    for (int again = 0; written == RecalledItemsWriter::Outcome::kServerGone &&
+                        again < KroTransaction::kReconnections && dbUtils_.reconnectsBySelf() &&
+                        dbUtils_.reconnect();
+         ++again) {
+        try {
+            track.openOrThrow(true);
+        } catch (const std::runtime_error&) {
+            break;
+        }
+        records = 0;
+        written = writer.writeFile(track, range, counts, records);
+    }
+    if (written == RecalledItemsWriter::Outcome::kServerGone) {
+        listener.error(dbUtils_.connection().lastError());
+    }
+    return written;
+}
+
 void BlockLifecycle::place(FlowListener& listener, KroTrack& track, int block, bool replace,
                            Result& result) {
     if (track.publish(replace)) {
@@ -290,16 +314,18 @@ BlockLifecycle::Known BlockLifecycle::findOut(FlowListener& listener, const Docu
         "ricollego per sapere se la registrazione è avvenuta",
         block));
     const unsigned long lost = dbUtils_.connection().sessionId();
-    try {
-        dbUtils_.connect(true);
-    } catch (const std::runtime_error& error) {
-        listener.monitorLine(std::string("(E) ") + error.what());
+    const std::string leftServer = dbUtils_.serverInUse();
+    if (!dbUtils_.reconnect()) {
+        listener.monitorLine("(E) " + dbUtils_.connection().lastError());
         return Known::kUnknown;
     }
-    // The old connection, if the server still has it, ends now: a commit
-    // it was making is then decided before the look below.
-    dbUtils_.run(Catalog::fill(Catalog::kKillSession, std::to_string(lost)), KroQueryBase::kExecute,
-                 false, kUtility, false);
+    // The old connection, if its server still has it, ends now: a commit it
+    // was making is then decided before the look below. Connection numbers
+    // are a server's own: another server's is never ended.
+    if (dbUtils_.serverInUse() == leftServer) {
+        dbUtils_.run(Catalog::fill(Catalog::kKillSession, std::to_string(lost)),
+                     KroQueryBase::kExecute, false, kUtility, false);
+    }
     const Known known = readOutcome(range, block, records);
     if (known == Known::kLogged) {
         listener.monitorLine(

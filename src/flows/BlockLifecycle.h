@@ -42,6 +42,7 @@
 #include "flows/BlockClaims.h"
 #include "flows/DocumentCounts.h"
 #include "flows/PocketAssignment.h"
+#include "flows/RecalledItemsWriter.h"
 #include "platform/Env.h"
 
 class ClaimKeeper;
@@ -94,6 +95,9 @@ private:
     enum class Known { kLogged, kNotLogged, kUnknown };
 
     BlockClaims claimsFor(FlowListener& listener);
+    RecalledItemsWriter::Outcome writeRecords(FlowListener& listener, RecalledItemsWriter& writer,
+                                              KroTrack& track, const DocumentRange& range,
+                                              const DocumentCounts& counts, int& records);
     Known findOut(FlowListener& listener, const DocumentRange& range, int block, int records);
     Known readOutcome(const DocumentRange& range, int block, int records);
     void place(FlowListener& listener, KroTrack& track, int block, bool replace, Result& result);

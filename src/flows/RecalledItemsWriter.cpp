@@ -66,6 +66,10 @@ RecalledItemsWriter::Outcome RecalledItemsWriter::writeFile(KroTrack& track,
         problems.push_back(kWriteError);
         outcome = Outcome::kFileFailed;
     }
+    // A server gone is its caller's to tell, or to work around on another.
+    if (outcome == Outcome::kQueryFailed && dbUtils_.connectionLost()) {
+        return Outcome::kServerGone;
+    }
     for (const std::string& problem : problems) {
         listener_.error(problem);
     }

@@ -59,6 +59,7 @@ public:
         kQueryFailed,   // the documents could not be read (all or some)
         kRecordFailed,  // a record could not be built or written
         kFileFailed,    // the file could not be completed on disk
+        kServerGone,    // the connection went while reading: nothing told yet
     };
 
     struct LogResult {

@@ -20,7 +20,8 @@ constexpr char kServerGone[] =
 // Errors after which the connection cannot be used any more.
 bool meansServerGone(unsigned int code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == ER_CONNECTION_KILLED ||
-           code == 4031;  // ER_CLIENT_INTERACTION_TIMEOUT: closed for inactivity
+           code == 2055 ||  // CR_SERVER_LOST_EXTENDED
+           code == 4031;    // ER_CLIENT_INTERACTION_TIMEOUT: closed for inactivity
 }
 
 // A password of a few letters would blank out ordinary words; longer ones
@@ -206,6 +207,42 @@ bool MySqlConnection::run(std::string_view sql) {
     }
     // A statement that returned rows anyway leaves nothing pending.
     if (MYSQL_RES* rows = mysql_store_result(mysql_)) {
+        mysql_free_result(rows);
+    }
+    return true;
+}
+
+// A Galera node that is not part of the cluster's primary component
+// answers, but refuses every statement (1047): it is no server to work on.
+// A server without Galera (or with it switched off) is always ready.
+bool MySqlConnection::serverReady() {
+    std::string galera;
+    std::string ready;
+    if (!showValue("SHOW GLOBAL VARIABLES LIKE 'wsrep_on'", galera)) {
+        return false;
+    }
+    if (galera != "ON") {
+        return true;
+    }
+    if (!showValue("SHOW GLOBAL STATUS LIKE 'wsrep_ready'", ready)) {
+        return false;
+    }
+    return ready == "ON" || fail(1047, "Il server non fa parte del cluster (wsrep_ready OFF)");
+}
+
+// The value of a SHOW statement's first row ("" without one).
+bool MySqlConnection::showValue(std::string_view sql, std::string& value) {
+    if (!connected()) {
+        return fail(kNotConnected);
+    }
+    endStream();
+    if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0) {
+        return fail();
+    }
+    MYSQL_RES* rows = mysql_store_result(mysql_);
+    MYSQL_ROW row = rows != nullptr ? mysql_fetch_row(rows) : nullptr;
+    value = row != nullptr && row[1] != nullptr ? row[1] : "";
+    if (rows != nullptr) {
         mysql_free_result(rows);
     }
     return true;

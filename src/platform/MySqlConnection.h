@@ -109,6 +109,12 @@ public:
     // The text for a value between single quotes in a statement, escaped the
     // way the server reads it (its character set and SQL mode).
     std::string escape(std::string_view value) const;
+    // Whether the open connection's server takes statements: false (the
+    // error set) when it refuses them, as a Galera node outside the
+    // cluster does (1047, wsrep_ready OFF).
+    bool serverReady();
+    // The value (second column) of a SHOW statement's first row.
+    bool showValue(std::string_view sql, std::string& value);
     // Limits the statements that follow to the given seconds (0: no limit);
     // sent to the server only when it changes.
     bool limitStatementTime(int seconds);

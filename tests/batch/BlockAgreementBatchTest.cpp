@@ -221,3 +221,74 @@ TEST_F(VaultConnectionAgreementTest, ACrashAfterAnyStatementLeavesEveryBlockWith
 }
 
 }  // namespace
+
+namespace {
+
+// A connection string whose first server is the relay and whose failover
+// server is the test server itself, reached directly.
+class VaultConnectionFailoverTest : public VaultConnectionAgreementTest {
+protected:
+    VaultConnectionFailoverTest() {
+        const TestServer& server = testServer();
+        pointFirstAt("Provider=MySQL\r\nData Source=" + server.host + "\r\nInitial Catalog=" +
+                     db.name() + "\r\nUser ID=" + server.user + "\r\nPassword=" + server.password +
+                     "\r\nPort=" + std::to_string(relay.port()) +
+                     "\r\nSslMode=DISABLED\r\nFailover Servers=" + server.host + ":" +
+                     std::to_string(server.port) + "\r\n");
+    }
+
+    std::string direct() const {
+        return testServer().host + ":" + std::to_string(testServer().port);
+    }
+    std::string relayed() const { return testServer().host + ":" + std::to_string(relay.port()); }
+};
+
+// The first server goes in the middle of the job: inside a unit (the
+// pockets), outside one (the verification's count), while the documents
+// are read, and at the log's COMMIT. The program goes on on the failover
+// server, says so once, and the job completes with its file, row and stamps.
+TEST_F(VaultConnectionFailoverTest, ALostServerIsNotTheEndOfTheJob) {
+    struct Case {
+        const char* statement;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"Update ", Fault::kCutBeforeForward},                // the pockets' unit
+        {"SELECT Count(*) as NAG", Fault::kCutAfterForward},  // a statement of its own
+        {"ORDER BY Condizione", Fault::kCutAfterForward},     // the documents being read
+        {"COMMIT", Fault::kDropReply},                        // the log's COMMIT (armed below)
+    };
+    insertDays(2 * 4);
+    int day = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        if (std::string(c.statement) == "COMMIT") {
+            armAtTheLogCommit(c.fault);
+        } else {
+            relay.onStatement(nullptr);
+            relay.arm(c.fault, c.statement);
+        }
+        const Run run = runOne(first_, range(day, day + 1));
+        EXPECT_TRUE(relay.fired());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Server del database: " + relayed()), std::string::npos) << run.out;
+        const std::string moved = "(W) Il server " + relayed() + " non risponde pi";  // UTF-8 after
+        EXPECT_NE(run.out.find(moved), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("il lavoro prosegue sul server " + direct()), std::string::npos);
+        day += 2;
+    }
+    expectBlocksAgree(4);
+}
+
+// The first server of the list does not answer at all (refused, or it
+// closes every connection at once): the connect step goes on to the next.
+TEST_F(VaultConnectionFailoverTest, AFirstServerThatDoesNotAnswerIsPassedOver) {
+    insertDays(2);
+    relay.refuseNewConnections(true);
+    const Run run = runOne(first_, range(1, 2));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Server del database: " + direct()), std::string::npos) << run.out;
+    expectBlocksAgree(1);
+}
+
+}  // namespace

@@ -46,12 +46,40 @@ TEST_F(KroCnnStringTest, ATypicalFileFillsTheTableAndTheDefaults) {
     EXPECT_EQ(value(KroCnnString::kConnectionTimeout), "10");
     EXPECT_EQ(value(KroCnnString::kDriver), "");
     EXPECT_EQ(value(-1), "");
-    EXPECT_EQ(value(16), "");
+    EXPECT_EQ(value(17), "");
     EXPECT_EQ(value(KroCnnString::kSslMode), "");  // the gateway takes PREFERRED
+    EXPECT_TRUE(cns.failoverServers().empty());
     EXPECT_TRUE(box.shown.empty());
     EXPECT_STREQ(KroCnnString::keyName(8), "Connection Timeout");
     EXPECT_STREQ(KroCnnString::keyName(15), "SslKey");
-    EXPECT_EQ(KroCnnString::keyName(16), nullptr);
+    EXPECT_STREQ(KroCnnString::keyName(16), "Failover Servers");
+    EXPECT_EQ(KroCnnString::keyName(17), nullptr);
+}
+
+// The servers to fail over to, in their order; without a port a server
+// takes the connection string's, and a port that is no port stays in the
+// host's name (the server then refuses it, told).
+TEST_F(KroCnnStringTest, FailoverServersAreReadInTheirOrder) {
+    struct Case {
+        const char* file;
+        const char* servers;  // "host:port host:port"
+    };
+    const Case cases[] = {
+        {"Failover Servers=node2:3307,node3:3308\r\n", "node2:3307 node3:3308"},
+        {"Port=3310\r\nFailover Servers= node2 , ,node3:3311 \r\n", "node2:3310 node3:3311"},
+        {"Failover Servers=node2\r\n", "node2:3306"},
+        {"Failover Servers=node2:99999,node3:x\r\n", "node2:99999:3306 node3:x:3306"},
+        {"Failover Servers=\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(load(std::string("Data Source=node1\r\n") + c.file)) << c.file;
+        std::string servers;
+        for (const KroCnnString::Server& server : cns.failoverServers()) {
+            servers +=
+                (servers.empty() ? "" : " ") + server.host + ":" + std::to_string(server.port);
+        }
+        EXPECT_EQ(servers, c.servers) << c.file;
+    }
 }
 
 TEST_F(KroCnnStringTest, EntriesAreMatchedAsTheFileFormatSays) {

@@ -223,13 +223,14 @@ TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
             db.exec("KILL " + id);
         }
     };
-    openFlow(SorterTrackFields(), "tag");
-    int records = 0;
-    EXPECT_EQ(writeFileOnly(range(kFrom, kTo), DocumentCounts{500, 1, 500, 5000}, records),
-              Outcome::kQueryFailed);
-    EXPECT_LT(records, 5000);
+    // One server only: the step stops, told once (with failover servers the
+    // records would be read again from the next one).
+    const auto result = write(kTo, DocumentCounts{500, 1, 500, 5000}, 1);
+    EXPECT_EQ(result.outcome, Life::kNotWritten);
+    EXPECT_LT(result.records, 5000);
     ASSERT_EQ(listener.errors.size(), 1u);
-    EXPECT_FALSE(listener.errors[0].empty());
+    EXPECT_NE(listener.errors[0].find("chiusa dal server"), std::string::npos)
+        << listener.errors[0];
     EXPECT_FALSE(fileExists(flowPath));
     EXPECT_TRUE(noStagedFile());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "0");
