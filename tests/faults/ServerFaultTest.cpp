@@ -12,6 +12,15 @@
 namespace {
 
 constexpr const char* kFirstBlock = "OrvaxBlocco_001.NST";
+// The program's words for a connection the server ended; the client
+// library's own reason follows in brackets.
+constexpr const char* kServerGone =
+    "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, riavvio "
+    "del server o interruzione della rete): l'operazione non \xE8 stata eseguita.\r\n"
+    "Premere il pulsante di connessione per ricollegarsi, poi ripetere l'operazione.\r\n(";
+constexpr const char* kNotLogged =
+    "Il blocco 1 non \xE8 stato registrato e il file di scarico non \xE8 stato scritto: "
+    "ripetere lo scarico";
 
 class ServerFaultTest : public JobTest {
 protected:
@@ -56,6 +65,36 @@ protected:
     }
     std::string jobFile(const char* name) { return controller->pathManager()->jobPath() + name; }
 
+    // The flow file of a block as its documents say it must be: a record for
+    // each document stamped with the block, in the flow's order, with its
+    // pockets.
+    std::string flowOfDocuments(int block) {
+        std::string flow;
+        for (const auto& doc :
+             db.rows("SELECT TRIM(Serial), LPAD(T1, 2, '0'), LPAD(T2, 2, '0'), LPAD(T3, 2, '0'), "
+                     "LPAD(T4, 2, '0') FROM " +
+                     std::string(kDocTable) + " WHERE Lotto_Pres = " + std::to_string(block) +
+                     " ORDER BY Condizione, Data_Carico, Prg, Doc_Prg")) {
+            flow += sorterFlowRecord(*doc[0], *doc[1], *doc[2], *doc[3], *doc[4]);
+        }
+        return flow;
+    }
+
+    // A box telling of a connection the server ended (the client library's
+    // reason in brackets), and then what the step says of it.
+    static bool tellsServerGone(const std::string& shown, const std::string& then = "") {
+        return shown.starts_with(kServerGone) && shown.ends_with(")" + then);
+    }
+
+    // The window back at the connect step, as after a lost connection: one
+    // press of the connect button connects again.
+    void expectServerOff() {
+        EXPECT_EQ(narrow(view.element("Control1").text), "Server OFF");
+        EXPECT_EQ(controller->stepKeeper()->current(), 0);
+        EXPECT_FALSE(view.element("Control4").enabled);  // the pockets' step
+        EXPECT_FALSE(controller->dbUtils()->connected());
+    }
+
     static constexpr const char* kAsBefore = "9/9/9/9,9/9/9/9,9/9/9/9,9/9/9/9";
     static constexpr const char* kAssigned = "2/2/2/2,2/2/2/2,3/3/3/3,4/4/4/4";
 
@@ -77,8 +116,13 @@ TEST_F(ServerFaultTest, KilledDuringThePocketAssignmentLeavesThePocketsAsTheyWer
     };
     c.act03AssTasExecute();
     view.onStatus = nullptr;
-    EXPECT_FALSE(view.shown.empty());         // the operator is told
-    EXPECT_LT(c.stepKeeper()->current(), 4);  // the verification is out of reach
+    const Texts shown = view.messageTexts();
+    ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+    EXPECT_TRUE(tellsServerGone(shown[0])) << shown[0];
+    EXPECT_EQ(shown[1], "Errore nella query di ingresso n .1");
+    EXPECT_TRUE(monitorHas(
+        "(E) Assegnazione tasche annullata: le caselle del periodo sono rimaste quelle di prima"));
+    expectServerOff();
 
     restartServer();
     EXPECT_EQ(pockets(), kAsBefore);
@@ -102,12 +146,11 @@ TEST_F(ServerFaultTest, KilledBetweenTheFlowFileAndTheLogIsCompletedByARunAgain)
     c.act06UnloadExecute();
     view.onProgress = nullptr;
     const Texts shown = view.messageTexts();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(shown.back().ends_with(
-        "Il blocco 1 non \xE8 stato registrato e il file di scarico non \xE8 stato scritto: "
-        "ripetere lo scarico"))
-        << shown.back();
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(tellsServerGone(shown[0], std::string("\r\n") + kNotLogged)) << shown[0];
+    EXPECT_TRUE(monitorHas(std::string("(E) ") + kNotLogged));
     EXPECT_TRUE(statusShown("Creazione flusso abortita"));
+    expectServerOff();
     EXPECT_FALSE(fileExists(jobFile(kFirstBlock)));
 
     restartServer();
@@ -116,17 +159,19 @@ TEST_F(ServerFaultTest, KilledBetweenTheFlowFileAndTheLogIsCompletedByARunAgain)
     reconnectAndRunTheJob();
     EXPECT_EQ(loggedBlocks(), "1");
     EXPECT_EQ(batches(), "1,1,1,1");
-    EXPECT_EQ(fileBytes(jobFile(kFirstBlock)).size(), 4 * 32u);
+    const std::string expected = flowOfDocuments(1);
+    EXPECT_EQ(expected.size(), 4 * 32u);
+    EXPECT_EQ(fileBytes(jobFile(kFirstBlock)), expected);
 }
 
 TEST_F(ServerFaultTest, AServerDownAtConnectingIsReportedAndConnectingLaterWorks) {
     killServer();
-    TfrmOutput& c = start();
-    c.act01_ConnectExecute();
-    EXPECT_EQ(narrow(view.element("Control1").text), "Server OFF");
-    ASSERT_FALSE(view.shown.empty());
-    EXPECT_NE(view.messageTexts().front().find("127.0.0.1"), std::string::npos)
-        << view.messageTexts().front();
+    start().act01_ConnectExecute();
+    // The client library's own words, naming the server it could not reach.
+    const Texts shown = view.messageTexts();
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(shown[0].starts_with("Can't connect to server on '127.0.0.1'")) << shown[0];
+    expectServerOff();
 
     restartServer();
     reconnectAndRunTheJob();
@@ -134,16 +179,20 @@ TEST_F(ServerFaultTest, AServerDownAtConnectingIsReportedAndConnectingLaterWorks
 }
 
 TEST_F(ServerFaultTest, AServerRestartedBetweenStepsIsReportedAndConnectingAgainWorks) {
-    TfrmOutput& c = connect();
+    connect();
     FaultServer::kill();
     FaultServer::restart();
     db.reconnect();
     users.reconnect();
+    // The dates are counted as they are typed: the first count finds the
+    // connection gone and tells it, once; the window goes back to the
+    // connect step, so the pockets' step cannot be pressed.
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");
-    c.RadioButtonClick("RadioButton2");
-    c.act03AssTasExecute();
-    EXPECT_FALSE(view.shown.empty());  // the lost connection is reported
+    const Texts shown = view.messageTexts();
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(tellsServerGone(shown[0])) << shown[0];
+    expectServerOff();
     EXPECT_EQ(pockets(), kAsBefore);
 
     reconnectAndRunTheJob();

@@ -149,7 +149,12 @@ TEST_F(PocketAssignmentTest, AServerGoneDuringTheAssignmentLeavesThePocketsAsThe
     EXPECT_EQ(pocketsByItem(), (Texts{"9/9/9/9 1", "9/9/9/9 1", "9/9/9/9 1"}));
     EXPECT_EQ(listener.errors, (Texts{"Errore nella query di ingresso n .1"}));
     EXPECT_EQ(listener.monitor.back(), kGone);
-    EXPECT_FALSE(box.shown.empty());  // the server's own message first
+    // The connection's end first, as the gateway tells it, once.
+    EXPECT_EQ(box.shown.size(), 1u);
+    EXPECT_TRUE(lastShown().starts_with(
+        "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, "
+        "riavvio del server o interruzione della rete): l'operazione non \xE8 stata eseguita."))
+        << lastShown();
 }
 
 TEST_F(PocketAssignmentTest, AStatementRefusedMidWayUndoesTheWholeStep) {
