@@ -5,6 +5,8 @@
 
 #include "JobFixture.h"
 #include "db/KroMy_DBUtils.h"
+#include "support/SizeLimitEnv.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -19,6 +21,16 @@ protected:
         insert({document("2024-03-01", 10, 1), noSerial, document("2024-03-02", 11, 1),
                 document("2024-03-02", 12, 1), document("2024-03-03", 12, 2),
                 document("2024-03-20", 13, 1)});
+    }
+
+    // The range's flow: in the order Condizione, Data_Carico, Prg, Doc_Prg;
+    // the serial filled from the item number.
+    static std::string rangeFlow() {
+        return sorterFlowRecord("S1002", "02", "02", "02", "02") +
+               sorterFlowRecord("0000004711", "02", "02", "02", "02") +
+               sorterFlowRecord("S1003", "03", "03", "03", "03") +
+               sorterFlowRecord("S1004", "04", "04", "04", "04") +
+               sorterFlowRecord("S1005", "04", "04", "04", "04");
     }
 };
 
@@ -39,13 +51,7 @@ TEST_F(VaultConnectionJobTest, WritesTheFlowLogsTheBlockAndStampsTheBatch) {
     EXPECT_TRUE(monitorHas("Flusso Selez. Resi scaricato regolarmente"));
     EXPECT_EQ(c.stepKeeper()->current(), 6);
 
-    // In the order Condizione, Data_Carico, Prg, Doc_Prg; the serial filled
-    // from the item number.
-    EXPECT_EQ(fileBytes(flowPath(1)), sorterFlowRecord("S1002", "02", "02", "02", "02") +
-                                          sorterFlowRecord("0000004711", "02", "02", "02", "02") +
-                                          sorterFlowRecord("S1003", "03", "03", "03", "03") +
-                                          sorterFlowRecord("S1004", "04", "04", "04", "04") +
-                                          sorterFlowRecord("S1005", "04", "04", "04", "04"));
+    EXPECT_EQ(fileBytes(flowPath(1)), rangeFlow());
     using Row = TestDatabase::Row;
     EXPECT_EQ(
         db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, PraticaIn, PraticaFin, "
@@ -226,7 +232,49 @@ TEST_F(VaultConnectionJobTest, TheFlowFileIsCopiedToTheSorterFolderWhenAsked) {
     view.setText("tbCopyPath", text::toWide(suite.folder(SuiteTree::kAuxiliary)));
     runSteps(u"01/03/2024", u"05/03/2024");
     EXPECT_TRUE(monitorHas("File copiato nella seconda cartella di scarico"));
-    EXPECT_EQ(fileBytes(sorter + "OrvaxBlocco_001.NST"), fileBytes(flowPath(1)));
+    EXPECT_EQ(fileBytes(sorter + "OrvaxBlocco_001.NST"), rangeFlow());
+    EXPECT_EQ(fileBytes(flowPath(1)), rangeFlow());
+}
+
+// The sorter's share fills up half way through the copy (the system's own
+// copy refused, the copy by hand stopped at 100 bytes): the block stays
+// logged and stamped and its file in place in the job folder, the operator
+// is warned, and nothing of the copy is left in the sorter's folder.
+TEST_F(VaultConnectionJobTest, ACopyToTheSorterFolderThatFailsHalfWayLeavesTheBlockWritten) {
+    insertRange();
+    TempDir sorter;
+    SizeLimitEnv disk;
+    disk.now = env.now;
+    disk.login = env.login;
+    disk.failingCopies = 1000;  // every system copy: the copy is made by hand
+    disk.limitedPrefix = sorter.path();
+    disk.limit = 100;
+    controllerEnv = &disk;
+    TfrmOutput& c = connect();
+    view.setChecked("chkCopyPath", true);
+    view.setText("tbCopyPath", text::toWide(sorter.path()));
+    runSteps(u"01/03/2024", u"05/03/2024");
+
+    EXPECT_EQ(view.messageTexts(),
+              Texts{"Il file non \xE8 stato copiato nella seconda cartella di scarico:\r\n"
+                    "Errore durante la copia\r\n" +
+                    flowPath(1)});
+    EXPECT_TRUE(monitorHas("(W) - Errore durante la copia"));
+    EXPECT_FALSE(monitorHas("File copiato nella seconda cartella di scarico"));
+    EXPECT_TRUE(monitorHas("Flusso Selez. Resi scaricato regolarmente"));
+    EXPECT_FALSE(statusShown("Creazione flusso abortita"));
+    EXPECT_EQ(c.stepKeeper()->current(), 6);
+    EXPECT_EQ(disk.written(sorter.file("OrvaxBlocco_001.NST.copy")), 100);
+    EXPECT_EQ(Env::Default()->listDirectory(sorter.path()), Texts{});
+    EXPECT_EQ(Env::Default()->listDirectory(controller->pathManager()->jobPath()),
+              Texts{"OrvaxBlocco_001.NST"});
+    EXPECT_EQ(fileBytes(flowPath(1)), rangeFlow());
+    EXPECT_EQ(db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Documenti FROM Orvax"),
+              (std::vector<TestDatabase::Row>{{"1", "2024-03-01", "2024-03-05", "5"}}));
+    EXPECT_EQ(db.scalar(std::string("SELECT GROUP_CONCAT(IFNULL(Lotto_Pres, 'N') ORDER BY "
+                                    "Num_Effetto) FROM ") +
+                        kDocTable),
+              "1,1,1,1,N,1");
 }
 
 }  // namespace

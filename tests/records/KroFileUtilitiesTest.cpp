@@ -3,39 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/SizeLimitEnv.h"
 #include "support/TempDir.h"
-#include "support/TestEnv.h"
 
 namespace {
 
 // The real system with a few answers changed: extra directories, streams
-// that cannot be opened or are opened elsewhere, sizes that lie.
-class ScriptedEnv : public TestEnv {
+// that cannot be opened, sizes that lie, and files that stop growing at a
+// size limit (SizeLimitEnv).
+class ScriptedEnv : public SizeLimitEnv {
 public:
     bool isDirectory(const std::string& path) override {
-        return directories.count(path) > 0 || TestEnv::isDirectory(path);
+        return directories.count(path) > 0 || SizeLimitEnv::isDirectory(path);
     }
     std::FILE* openStream(const std::string& path, const char* mode) override {
-        if (unopenable.count(path) > 0) {
-            return nullptr;
-        }
-        const auto redirect = redirected.find(path);
-        return TestEnv::openStream(redirect != redirected.end() ? redirect->second : path, mode);
+        return unopenable.count(path) > 0 ? nullptr : SizeLimitEnv::openStream(path, mode);
     }
     int64_t fileSize(const std::string& path) override {
         const auto size = sizes.find(path);
-        return size != sizes.end() ? size->second : TestEnv::fileSize(path);
+        return size != sizes.end() ? size->second : SizeLimitEnv::fileSize(path);
     }
 
     std::set<std::string> directories;
     std::set<std::string> unopenable;
-    std::map<std::string, std::string> redirected;
     std::map<std::string, int64_t> sizes;
 };
 
@@ -310,6 +307,20 @@ class KroFileUtilitiesCopy : public ::testing::Test {
 protected:
     KroFileUtilitiesCopy() : files(&env) {}
 
+    // Each entry of the folder: a file's size and a digest of its bytes, or
+    // "<cartella>"; short enough to read in a failure.
+    static std::map<std::string, std::string> contents(const std::string& folder) {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string bytes = entry.is_directory() ? "" : readBytes(entry.path().string());
+            entries[entry.path().filename().string()] =
+                entry.is_directory() ? "<cartella>"
+                                     : std::to_string(bytes.size()) + " bytes #" +
+                                           std::to_string(std::hash<std::string>{}(bytes));
+        }
+        return entries;
+    }
+
     TempDir dir;
     ScriptedEnv env;
     KroFileUtilities files;
@@ -321,13 +332,6 @@ TEST_F(KroFileUtilitiesCopy, CopiesThroughTheSystem) {
     EXPECT_EQ(files.copyFile(from, dir.file("COPIA.NST"), false), 0);
     EXPECT_EQ(readBytes(dir.file("COPIA.NST")), content);
     EXPECT_EQ(env.copyCalls, 1);
-}
-
-TEST_F(KroFileUtilitiesCopy, AMissingSourceIsReportedAndNothingIsCreated) {
-    EXPECT_EQ(files.copyFile(dir.file("MANCA.NST"), dir.file("COPIA.NST"), false), 1);
-    EXPECT_FALSE(fileExists(dir.file("COPIA.NST")));
-    EXPECT_EQ(env.copyCalls, 0);
-    EXPECT_EQ(files.copyFile("", dir.file("COPIA.NST"), false), 1);
 }
 
 TEST_F(KroFileUtilitiesCopy, FailIfExistsLeavesAnExistingDestinationAlone) {
@@ -369,71 +373,79 @@ TEST_F(KroFileUtilitiesCopy, AFailedSystemCopyOverAnOlderDestinationIsRedoneByHa
     EXPECT_EQ(readBytes(to), content);
 }
 
-TEST_F(KroFileUtilitiesCopy, ASourceThatCannotBeOpenedGivesTwo) {
-    const std::string from = dir.write("FLUSSO.NST", content);
-    env.failingCopies = 3;
-    env.unopenable = {from};
-    EXPECT_EQ(files.copyFile(from, dir.file("COPIA.NST"), false), 2);
-    EXPECT_FALSE(fileExists(dir.file("COPIA.NST")));
-
-    env.failingCopies = 0;
-    EXPECT_EQ(files.copyFile(dir.path(), dir.file("COPIA.NST"), false), 2);  // a folder
-}
-
-TEST_F(KroFileUtilitiesCopy, ADestinationFolderThatDoesNotExistGivesFour) {
-    const std::string from = dir.write("FLUSSO.NST", content);
-    EXPECT_EQ(files.copyFile(from, dir.file("MANCA/COPIA.NST"), false), 4);
-    EXPECT_EQ(env.copyCalls, KroFileUtilities::kRetries);
-    EXPECT_FALSE(fileExists(dir.file("MANCA")));
-}
-
-TEST_F(KroFileUtilitiesCopy, AFullDiskGivesFive) {
-    if (!fileExists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
+// Every way a copy fails, each in a folder of its own holding the flow file,
+// an older copy, a folder and a read-only file: the code, the system's copy
+// tried or not, how much of the copy had reached the disk, and the folder
+// afterwards exactly as it was - nothing created, nothing replaced, nothing
+// of the copy's staging file left.
+TEST_F(KroFileUtilitiesCopy, AFailedCopyLeavesTheFolderAsItWas) {
+    constexpr int kSystemCopies = 3;  // tried before the copy by hand
+    struct Case {
+        const char* what;
+        std::string source;  // a name in the folder; "" names no file at all
+        std::string destination;
+        std::function<void(ScriptedEnv&, const std::string& source)> arrange;
+        int code;
+        int systemCopies;
+        int64_t reachedDisk;  // of the staging file, before it was removed
+    };
+    const auto systemFails = [](ScriptedEnv& disk, const std::string&) {
+        disk.failingCopies = kSystemCopies;
+    };
+    const auto fillsHalfWay = [](ScriptedEnv& disk, const std::string&) {
+        disk.failingCopies = kSystemCopies;
+        disk.limit = 700;
+    };
+    const std::string longName(KroFileUtilities::kMaxPath, 'L');
+    const Case cases[] = {
+        {"a missing source", "MANCA.NST", "COPIA.NST", nullptr, 1, 0, 0},
+        {"no source named", "", "COPIA.NST", nullptr, 1, 0, 0},
+        {"a source that cannot be opened", "FLUSSO.NST", "COPIA.NST",
+         [](ScriptedEnv& disk, const std::string& source) {
+             disk.failingCopies = kSystemCopies;
+             disk.unopenable = {source};
+         },
+         2, kSystemCopies, 0},
+        {"a source that is a folder", "CARTELLA.NST", "COPIA.NST", nullptr, 2, kSystemCopies, 0},
+        {"a destination folder that does not exist", "FLUSSO.NST", "MANCA/COPIA.NST", nullptr, 4,
+         kSystemCopies, 0},
+        {"a disk full half way", "FLUSSO.NST", "COPIA.NST", fillsHalfWay, 5, kSystemCopies, 700},
+        {"a disk full half way over an older copy", "FLUSSO.NST", "VECCHIO.NST", fillsHalfWay, 5,
+         kSystemCopies, 700},
+        {"a copy by hand shorter than its source", "FLUSSO.NST", "COPIA.NST",
+         [&](ScriptedEnv& disk, const std::string& source) {
+             systemFails(disk, source);
+             disk.limit = 1 << 20;  // no limit met: only counted
+             disk.sizes = {{source, static_cast<int64_t>(content.size()) + 100}};
+         },
+         5, kSystemCopies, 1300},
+        {"a destination that is a folder", "FLUSSO.NST", "CARTELLA.NST", nullptr, 9, 0, 0},
+        {"a read-only destination", "FLUSSO.NST", "BLOCCATO.NST", nullptr, 10, 0, 0},
+        {"a source name past the limit", longName, "COPIA.NST", nullptr, 2, 0, 0},
+        {"a destination name past the limit", "FLUSSO.NST", longName, nullptr, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        folder.write("FLUSSO.NST", content);
+        folder.write("VECCHIO.NST", "vecchio");
+        std::filesystem::create_directory(folder.file("CARTELLA.NST"));
+        std::filesystem::permissions(folder.write("BLOCCATO.NST", "vecchio"),
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+        const auto before = contents(folder.path());
+        const std::string source = c.source.empty() ? "" : folder.file(c.source);
+        const std::string destination = folder.file(c.destination);
+        ScriptedEnv disk;
+        if (c.arrange) {
+            c.arrange(disk, source);
+        }
+        EXPECT_EQ(KroFileUtilities(&disk).copyFile(source, destination, false), c.code);
+        EXPECT_EQ(disk.copyCalls, c.systemCopies);
+        EXPECT_EQ(disk.written(destination + ".copy"), c.reachedDisk);
+        EXPECT_EQ(contents(folder.path()), before);
     }
-    const std::string from = dir.write("FLUSSO.NST", content);
-    env.failingCopies = 3;
-    env.redirected = {{dir.file("COPIA.NST.copy"), "/dev/full"}};
-    EXPECT_EQ(files.copyFile(from, dir.file("COPIA.NST"), false), 5);
-}
-
-// A copy that fails removes only what it wrote: the sorter's older file stays.
-TEST_F(KroFileUtilitiesCopy, AFailedCopyLeavesAnOlderDestinationAsItWas) {
-    if (!fileExists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
-    const std::string from = dir.write("FLUSSO.NST", content);
-    const std::string to = dir.write("COPIA.NST", "vecchio");
-    env.failingCopies = 3;
-    env.redirected = {{to + ".copy", "/dev/full"}};
-    EXPECT_EQ(files.copyFile(from, to, false), 5);
-    EXPECT_EQ(readBytes(to), "vecchio");
-    EXPECT_EQ(readBytes(from), content);
-}
-
-TEST_F(KroFileUtilitiesCopy, ADestinationThatIsAFolderOrReadOnlyIsLeftAlone) {
-    const std::string from = dir.write("FLUSSO.NST", content);
-    std::filesystem::create_directory(dir.file("CARTELLA.NST"));
-    EXPECT_EQ(files.copyFile(from, dir.file("CARTELLA.NST"), false),
-              KroFileUtilities::kDestinationIsFolder);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("CARTELLA.NST")));
-
-    const std::string locked = dir.write("BLOCCATO.NST", "vecchio");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::group_read |
-                                             std::filesystem::perms::others_read);
-    EXPECT_EQ(files.copyFile(from, locked, false), KroFileUtilities::kDestinationReadOnly);
-    EXPECT_EQ(readBytes(locked), "vecchio");
-    EXPECT_EQ(env.copyCalls, 0);
-    EXPECT_EQ(readBytes(from), content);
-}
-
-TEST_F(KroFileUtilitiesCopy, AShortHandCopyIsRemoved) {
-    const std::string from = dir.write("FLUSSO.NST", content);
-    env.failingCopies = 3;
-    env.sizes = {{from, static_cast<int64_t>(content.size()) + 100}};
-    EXPECT_EQ(files.copyFile(from, dir.file("COPIA.NST"), false), 5);
-    EXPECT_FALSE(fileExists(dir.file("COPIA.NST")));
 }
 
 // The sorter's folder may be the job folder under another spelling: the
@@ -455,13 +467,5 @@ TEST_F(KroFileUtilitiesCopy, AFileCopiedOntoItselfUnderAnySpellingIsLeftIntact) 
             EXPECT_EQ(readBytes(from), content) << spelling;
         }
     }
-    EXPECT_EQ(env.copyCalls, 0);
-}
-
-TEST_F(KroFileUtilitiesCopy, PathsLongerThanTheLimitAreRefusedNotCut) {
-    const std::string from = dir.write("FLUSSO.NST", content);
-    const std::string longName = dir.file(std::string(KroFileUtilities::kMaxPath, 'L'));
-    EXPECT_EQ(files.copyFile(longName, dir.file("COPIA.NST"), false), 2);
-    EXPECT_EQ(files.copyFile(from, longName, false), 4);
     EXPECT_EQ(env.copyCalls, 0);
 }
