@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "ControllerFixture.h"
+#include "support/BarrierStart.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -198,15 +197,11 @@ TEST_F(SettingsTest, TwoProgramsSavingAtOnceNeverFailNorMixTheirLines) {
     const std::string path = settingsFile();
     int failures = 0;
     for (int round = 0; round < kRounds; ++round) {
-        std::barrier start(2);
+        bool mine = true;
         bool other = true;
-        std::thread thread([&] {
-            start.arrive_and_wait();
-            other = ProgramSettings(second, &env).save(path);
-        });
-        start.arrive_and_wait();
-        failures += ProgramSettings(first, &env).save(path) ? 0 : 1;
-        thread.join();
+        startTogether([&] { mine = ProgramSettings(first, &env).save(path); },
+                      [&] { other = ProgramSettings(second, &env).save(path); });
+        failures += mine ? 0 : 1;
         failures += other ? 0 : 1;
         const std::string bytes = readBytes(path);
         EXPECT_TRUE(bytes.starts_with("RES=30\r\nFST=") || bytes.starts_with("RES=31\r\nFST="))
@@ -215,8 +210,8 @@ TEST_F(SettingsTest, TwoProgramsSavingAtOnceNeverFailNorMixTheirLines) {
     }
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(first.shown.empty() && second.shown.empty());
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(path).parent_path())) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
 }

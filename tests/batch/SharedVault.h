@@ -11,14 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <signal.h>
@@ -26,6 +24,7 @@
 #include <sys/wait.h>
 
 #include "app/JobFixture.h"
+#include "support/BarrierStart.h"
 #include "support/SuiteRecords.h"
 #include "support/TempDir.h"
 
@@ -132,14 +131,8 @@ protected:
     std::pair<Run, Run> runTogether(const Job& a, const Job& b) {
         Run first;
         Run second;
-        std::barrier start(2);
-        std::thread other([&] {
-            start.arrive_and_wait();
-            second = runOne(b.station, b.range);
-        });
-        start.arrive_and_wait();
-        first = runOne(a.station, a.range);
-        other.join();
+        startTogether([&] { first = runOne(a.station, a.range); },
+                      [&] { second = runOne(b.station, b.range); });
         return {first, second};
     }
 

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <memory>
-#include <thread>
 
 #include "FlowFixture.h"
 #include "db/KroTableCatalog.h"
+#include "support/BarrierStart.h"
 
 namespace {
 
@@ -281,14 +280,7 @@ TEST_F(BlockClaimsTest, TwoWorkstationsClaimingAtTheSameMomentNeverMeet) {
                                            sameDates ? mine.to() : "2024-02-" + day);
         BlockClaims::Claim a;
         BlockClaims::Claim b;
-        std::barrier start(2);
-        std::thread other([&] {
-            start.arrive_and_wait();
-            b = second.claim(theirs, 1);
-        });
-        start.arrive_and_wait();
-        a = first.claim(mine, 1);
-        other.join();
+        startTogether([&] { a = first.claim(mine, 1); }, [&] { b = second.claim(theirs, 1); });
         if (sameDates) {
             // One stands, the other is refused for it: never an error.
             EXPECT_NE(a.ok(), b.ok()) << "round " << round;
