@@ -64,6 +64,23 @@ protected:
         return writer.writeFile(track, dates, counts, records);
     }
 
+    // A block refused: the operator told why (the refusal first), the flow
+    // file as it was before (absent when before is empty), no staged file,
+    // nothing logged or stamped, no transaction left open.
+    void expectNothingLogged(const std::string& why, const std::string& before = {}) {
+        ASSERT_FALSE(listener.errors.empty());
+        EXPECT_TRUE(listener.errors[0].starts_with(why)) << listener.errors[0];
+        if (before.empty()) {
+            EXPECT_FALSE(fileExists(flowPath));
+        } else {
+            EXPECT_EQ(readBytes(flowPath), before);
+        }
+        EXPECT_TRUE(noStagedFile());
+        EXPECT_TRUE(log().empty());
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres <> 0"), "0");
+        EXPECT_FALSE(gateway.inTransaction());
+    }
+
     // No staged file left in the folder.
     bool noStagedFile() {
         for (const std::string& name : Env::Default()->listDirectory(dir.path())) {
@@ -255,11 +272,7 @@ TEST_F(RecalledItemsWriterTest, ALogThatFailsLeavesNoFileAndTheRunAgainCompletes
         "lo scarico";
     EXPECT_EQ(listener.errors, (Texts{"lotto rifiutato\r\n" + told}));
     EXPECT_EQ(listener.monitor, (Texts{"(E) " + told}));
-    EXPECT_EQ(readBytes(flowPath), "vecchio");
-    EXPECT_TRUE(noStagedFile());
-    EXPECT_TRUE(log().empty());
-    EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
-    EXPECT_FALSE(gateway.inTransaction());
+    expectNothingLogged("lotto rifiutato", "vecchio");
 
     db.exec("DROP TRIGGER refuse");
     // The name is taken by a file that is not a block's: never replaced.
@@ -285,7 +298,7 @@ TEST_F(RecalledItemsWriterTest, TheLogRowTakesTheBlocksNumberNotTheServersCounte
         "CREATE TRIGGER refuse BEFORE UPDATE ON Orvax FOR EACH ROW IF NEW.NumPraticaIn IS NOT "
         "NULL THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pratica rifiutata'; END IF");
     EXPECT_EQ(write(kTo, kThreeDossiers, 1).outcome, Life::kNotLogged);
-    EXPECT_TRUE(log().empty());
+    expectNothingLogged("pratica rifiutata");
     db.exec("DROP TRIGGER refuse");
 
     ASSERT_TRUE(gateway.run("SET SESSION auto_increment_increment=3, auto_increment_offset=2", 0,
@@ -309,13 +322,8 @@ TEST_F(RecalledItemsWriterTest, TheWritingNeedsTheClaimAndTheLogEndsIt) {
     openFlow(SorterTrackFields(), blocks.stagingTag(range(kFrom, kTo), 1));
     const auto refused = blocks.write(listener, track, range(kFrom, kTo), kThreeDossiers, 1);
     EXPECT_EQ(refused.outcome, Life::kClaimLost);
-    ASSERT_EQ(listener.errors.size(), 1u);
-    EXPECT_TRUE(listener.errors[0].starts_with("La prenotazione del blocco 1 per le date"))
-        << listener.errors[0];
-    EXPECT_FALSE(fileExists(flowPath));
-    EXPECT_TRUE(noStagedFile());
-    EXPECT_TRUE(log().empty());
-    EXPECT_EQ(batches(), (Texts{"0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(listener.errors.size(), 1u);
+    expectNothingLogged("La prenotazione del blocco 1 per le date");
 
     ASSERT_TRUE(write(kTo, kThreeDossiers, 1).ok()) << testing::PrintToString(listener.errors);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM OrvaxClaims"), "0");
@@ -333,13 +341,8 @@ TEST_F(RecalledItemsWriterTest, AClaimTakenWhileTheBlockIsLoggedRefusesTheLog) {
     };
     const auto refused = write(kTo, kThreeDossiers, 1);
     EXPECT_EQ(refused.outcome, Life::kNotLogged);
-    ASSERT_EQ(listener.errors.size(), 1u);
-    EXPECT_TRUE(listener.errors[0].starts_with(
-        "La prenotazione del blocco 1 di questo programma non c'è più"))
-        << listener.errors[0];
-    EXPECT_FALSE(fileExists(flowPath));
-    EXPECT_TRUE(noStagedFile());
-    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(listener.errors.size(), 1u);
+    expectNothingLogged("La prenotazione del blocco 1 di questo programma non c'è più");
 }
 
 // A document loaded into the range while the file was written would carry
@@ -353,13 +356,7 @@ TEST_F(RecalledItemsWriterTest, DocumentsStampedThatTheFileDoesNotHoldAreRefused
     };
     const auto result = write(kTo, kThreeDossiers, 1);
     EXPECT_EQ(result.outcome, Life::kNotLogged);
-    ASSERT_FALSE(listener.errors.empty());
-    EXPECT_TRUE(listener.errors[0].starts_with(
-        "Il file di scarico ha 5 documenti ma il periodo ne ha ora 6"))
-        << listener.errors[0];
-    EXPECT_FALSE(fileExists(flowPath));
-    EXPECT_TRUE(log().empty());
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres <> 0"), "0");
+    expectNothingLogged("Il file di scarico ha 5 documenti ma il periodo ne ha ora 6");
 }
 
 TEST_F(RecalledItemsWriterTest, HostileNamesAreRefusedBeforeAnyStatement) {
