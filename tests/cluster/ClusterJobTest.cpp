@@ -12,6 +12,13 @@
 
 namespace {
 
+// The program's words for a connection its node ended; the client
+// library's reason follows in brackets.
+constexpr const char* kServerGone =
+    "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, riavvio "
+    "del server o interruzione della rete): l'operazione non \xE8 stata eseguita.\r\n"
+    "Premere il pulsante di connessione per ricollegarsi, poi ripetere l'operazione.\r\n(";
+
 class ClusterJobTest : public SharedVaultTest {
 protected:
     ClusterJobTest() {
@@ -95,8 +102,11 @@ TEST_F(ClusterJobTest, ANodeKilledDuringThePocketAssignmentLeavesNothingHalfDone
     };
     c.act03AssTasExecute();
     view.onStatus = nullptr;
-    EXPECT_FALSE(view.shown.empty());
-    EXPECT_LT(c.stepKeeper()->current(), 4);
+    const Texts shown = view.messageTexts();
+    ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+    EXPECT_TRUE(shown[0].starts_with(kServerGone)) << shown[0];
+    EXPECT_EQ(shown[1], "Errore nella query di ingresso n .1");
+    EXPECT_EQ(c.stepKeeper()->current(), 0);  // back to connecting: the verification out of reach
     EXPECT_EQ(column("T1"), "9,9,9,9,9,9,9,9,9,9,9,9");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "0");
 
@@ -122,8 +132,12 @@ TEST_F(ClusterJobTest, ANodeKilledBetweenTheFileAndTheLogLeavesNothingHalfDone) 
     c.act06UnloadExecute();
     view.onProgress = nullptr;
     const Texts shown = view.messageTexts();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(shown.back().ends_with("ripetere lo scarico")) << shown.back();
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(shown[0].starts_with(kServerGone)) << shown[0];
+    EXPECT_TRUE(shown[0].ends_with(
+        ")\r\nIl blocco 1 non \xE8 stato registrato e il file di scarico non \xE8 stato scritto: "
+        "ripetere lo scarico"))
+        << shown[0];
     EXPECT_TRUE(statusShown("Creazione flusso abortita"));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "0");
     EXPECT_EQ(column("IFNULL(Lotto_Pres, 0)"), "0,0,0,0,0,0,0,0,0,0,0,0");
