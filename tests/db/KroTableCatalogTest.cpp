@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GatewayFixture.h"
+#include "support/SuiteRecords.h"
 
 using C = KroTableCatalog;
 
@@ -51,14 +52,6 @@ constexpr const char* kDocuments =
     "('2024-03-02', 'S4', 18, '02', 9, 9, 9, 9, 1, 1, 1, 12, 'P12', 'A', 8, 1.00, 0, 2, "
     "'2024-06-30', '002', 'Delta')";
 
-constexpr const char* kOrvaxLayout =
-    "[TABLE]\r\n"
-    "Progr INT NOT NULL AUTO_INCREMENT,\r\n"
-    "DataCaricoIn VARCHAR(10), DataCaricoFin VARCHAR(10),\r\n"
-    "PraticaIn INT, PraticaFin INT, Num_Pratiche INT, Num_Documenti INT,\r\n"
-    "NumPraticaIn VARCHAR(20), NumPraticaFin VARCHAR(20),\r\n"
-    "PRIMARY KEY (Progr)\r\n";
-
 class CatalogTest : public GatewayTest {
 protected:
     void SetUp() override {
@@ -79,7 +72,7 @@ protected:
             "'2024-04-01', '01'), ('R2', '2025-01-01', '01')");
         connect();
         ASSERT_TRUE(gateway.createTableFromLayout(C::kExtractionLogTable,
-                                                  dir.write("Orvax.TBL", kOrvaxLayout)));
+                                                  dir.write("Orvax.TBL", extractionLogLayout())));
     }
 
     // Runs a statement of the program; the count it gave.

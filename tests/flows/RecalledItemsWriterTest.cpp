@@ -10,6 +10,7 @@
 #include "flows/BlockLifecycle.h"
 #include "records/KroTrack.h"
 #include "support/SorterTrack.h"
+#include "support/SuiteRecords.h"
 
 namespace {
 
@@ -19,20 +20,12 @@ using Life = BlockLifecycle::Outcome;
 constexpr const char* kFrom = "2024-03-01";
 constexpr const char* kTo = "2024-03-05";
 
-constexpr const char* kOrvaxLayout =
-    "[TABLE]\r\n"
-    "Progr INT NOT NULL AUTO_INCREMENT,\r\n"
-    "DataCaricoIn VARCHAR(10), DataCaricoFin VARCHAR(10),\r\n"
-    "PraticaIn INT, PraticaFin INT, Num_Pratiche INT, Num_Documenti INT,\r\n"
-    "NumPraticaIn VARCHAR(20), NumPraticaFin VARCHAR(20),\r\n"
-    "PRIMARY KEY (Progr)\r\n";
-
 class RecalledItemsWriterTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
         ASSERT_TRUE(gateway.createTableFromLayout(KroTableCatalog::kExtractionLogTable,
-                                                  dir.write("Orvax.TBL", kOrvaxLayout)));
+                                                  dir.write("Orvax.TBL", extractionLogLayout())));
         ASSERT_TRUE(BlockClaims::prepareTables(gateway));
     }
 

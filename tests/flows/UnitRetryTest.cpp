@@ -21,6 +21,7 @@
 #include "support/PauseCountingEnv.h"
 #include "support/RowLock.h"
 #include "support/SorterTrack.h"
+#include "support/SuiteRecords.h"
 
 namespace {
 
@@ -32,20 +33,12 @@ constexpr const char* kTo = "2024-03-05";
 constexpr const char* kClaimant = "00000000000000c1";
 constexpr const char* kLockWait = "Lock wait timeout exceeded; try restarting transaction";
 
-constexpr const char* kOrvaxLayout =
-    "[TABLE]\r\n"
-    "Progr INT NOT NULL AUTO_INCREMENT,\r\n"
-    "DataCaricoIn VARCHAR(10), DataCaricoFin VARCHAR(10),\r\n"
-    "PraticaIn INT, PraticaFin INT, Num_Pratiche INT, Num_Documenti INT,\r\n"
-    "NumPraticaIn VARCHAR(20), NumPraticaFin VARCHAR(20),\r\n"
-    "PRIMARY KEY (Progr)\r\n";
-
 class UnitRetryTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
         ASSERT_TRUE(gateway.createTableFromLayout(KroTableCatalog::kExtractionLogTable,
-                                                  dir.write("Orvax.TBL", kOrvaxLayout)));
+                                                  dir.write("Orvax.TBL", extractionLogLayout())));
         ASSERT_TRUE(BlockClaims::prepareTables(gateway));
         ASSERT_TRUE(gateway.run("SET SESSION innodb_lock_wait_timeout=0", KroQueryBase::kExecute,
                                 true, -1, false));

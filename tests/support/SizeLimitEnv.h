@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "support/GuardedStream.h"
 #include "support/TestEnv.h"
 
 class SizeLimitEnv : public TestEnv {
@@ -31,15 +32,10 @@ public:
         if (std::string(mode).find('w') != std::string::npos) {
             written_[path] = 0;  // emptied by the open
         }
-        auto* cookie = new Cookie{real, this, path};
-        const cookie_io_functions_t functions{&Cookie::read, &Cookie::write, &Cookie::seek,
-                                              &Cookie::close};
-        std::FILE* stream = fopencookie(cookie, mode, functions);
-        if (stream == nullptr) {
-            std::fclose(real);
-            delete cookie;
-        }
-        return stream;
+        return guardedStream(
+            real, mode, [this, path](std::FILE* stream, const char* bytes, size_t size) -> ssize_t {
+                return writeWithin(written_[path], stream, bytes, size);
+            });
     }
 
     // The bytes that reached the disk through limited streams on the path.
@@ -52,44 +48,19 @@ public:
     int64_t limit = -1;
 
 private:
-    struct Cookie {
-        std::FILE* real;
-        SizeLimitEnv* disk;
-        std::string path;
-
-        static ssize_t read(void* self, char* buffer, size_t size) {
-            return static_cast<ssize_t>(std::fread(buffer, 1, size, as(self)->real));
+    // What fits is written, the rest refused: the stream sees a short write
+    // and reports the error at that write or at the flush.
+    ssize_t writeWithin(int64_t& written, std::FILE* stream, const char* bytes, size_t size) {
+        const int64_t room = limit - written;
+        const size_t fits = room <= 0 ? 0 : std::min(size, static_cast<size_t>(room));
+        const size_t done = std::fwrite(bytes, 1, fits, stream);
+        written += static_cast<int64_t>(done);
+        if (std::fflush(stream) != 0 || (done == 0 && size > 0)) {
+            errno = EFBIG;
+            return -1;
         }
-        // What fits is written, the rest refused: the stream sees a short
-        // write and reports the error at that write or at the flush.
-        static ssize_t write(void* self, const char* buffer, size_t size) {
-            Cookie& cookie = *as(self);
-            int64_t& written = cookie.disk->written_[cookie.path];
-            const int64_t room = cookie.disk->limit - written;
-            const size_t fits = room <= 0 ? 0 : std::min(size, static_cast<size_t>(room));
-            const size_t done = std::fwrite(buffer, 1, fits, cookie.real);
-            written += static_cast<int64_t>(done);
-            if (std::fflush(cookie.real) != 0 || (done == 0 && size > 0)) {
-                errno = EFBIG;
-                return -1;
-            }
-            return static_cast<ssize_t>(done);
-        }
-        static int seek(void* self, off64_t* offset, int whence) {
-            std::FILE* real = as(self)->real;
-            if (fseeko(real, *offset, whence) != 0) {
-                return -1;
-            }
-            *offset = ftello(real);
-            return 0;
-        }
-        static int close(void* self) {
-            const int result = std::fclose(as(self)->real);
-            delete as(self);
-            return result;
-        }
-        static Cookie* as(void* self) { return static_cast<Cookie*>(self); }
-    };
+        return static_cast<ssize_t>(done);
+    }
 
     std::map<std::string, int64_t> written_;
 };
