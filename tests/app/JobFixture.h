@@ -125,6 +125,25 @@ protected:
         return bytes;
     }
 
+    // The job of the suites run on a server of another kind (strict,
+    // encrypted): block 1 over 1 to 5 March holds dossiers 10 (two
+    // documents, the second's serial given) and 11; the fourth document is
+    // outside the range.
+    void expectTheSmallJobsBlock(const std::string& secondSerial) {
+        EXPECT_EQ(fileBytes(flowPath(1)),
+                  sorterFlowRecord("S1001", "02", "02", "02", "02") +
+                      sorterFlowRecord(secondSerial, "02", "02", "02", "02") +
+                      sorterFlowRecord("S1003", "03", "03", "03", "03"));
+        EXPECT_EQ(db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Pratiche, "
+                          "Num_Documenti, NumPraticaIn, NumPraticaFin FROM Orvax"),
+                  (std::vector<TestDatabase::Row>{
+                      {"1", "2024-03-01", "2024-03-05", "2", "3", "P10", "P11"}}));
+        EXPECT_EQ(db.scalar(std::string("SELECT GROUP_CONCAT(IFNULL(Lotto_Pres, 'N') ORDER BY "
+                                        "Num_Effetto) FROM ") +
+                            kDocTable),
+                  "1,1,1,N");
+    }
+
     bool statusShown(const std::string& text) const {
         for (const auto& shown : view.statusTexts) {
             if (narrow(shown) == text) {

@@ -41,17 +41,7 @@ TEST_F(StrictServerJobTest, TheRecalledItemsFlowIsWrittenAndLogged) {
     TfrmOutput& c = runJob(u"01/03/2024", u"05/03/2024");
     EXPECT_EQ(view.messageTexts(), Texts{});
     EXPECT_EQ(c.stepKeeper()->current(), 6);
-    EXPECT_EQ(fileBytes(flowPath(1)), sorterFlowRecord("S1001", "02", "02", "02", "02") +
-                                          sorterFlowRecord("0000001002", "02", "02", "02", "02") +
-                                          sorterFlowRecord("S1003", "03", "03", "03", "03"));
-    EXPECT_EQ(db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Pratiche, Num_Documenti, "
-                      "NumPraticaIn, NumPraticaFin FROM Orvax"),
-              (std::vector<TestDatabase::Row>{
-                  {"1", "2024-03-01", "2024-03-05", "2", "3", "P10", "P11"}}));
-    EXPECT_EQ(db.scalar(std::string("SELECT GROUP_CONCAT(IFNULL(Lotto_Pres, 'N') ORDER BY "
-                                    "Num_Effetto) FROM ") +
-                        kDocTable),
-              "1,1,1,N");
+    expectTheSmallJobsBlock("0000001002");
 }
 
 TEST_F(StrictServerJobTest, TheSelectionFlowIsWritten) {

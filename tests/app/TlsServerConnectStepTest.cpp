@@ -34,17 +34,7 @@ TEST_F(TlsServerJobTest, TheRecalledItemsJobRunsOverTheEncryptedConnection) {
     EXPECT_EQ(narrow(view.monitorLines[0]).rfind("Connessione al database cifrata (TLSv1.", 0), 0u)
         << narrow(view.monitorLines[0]);
     EXPECT_EQ(c.stepKeeper()->current(), 6);
-    EXPECT_EQ(fileBytes(flowPath(1)), sorterFlowRecord("S1001", "02", "02", "02", "02") +
-                                          sorterFlowRecord("S1002", "02", "02", "02", "02") +
-                                          sorterFlowRecord("S1003", "03", "03", "03", "03"));
-    EXPECT_EQ(db.rows("SELECT Progr, DataCaricoIn, DataCaricoFin, Num_Pratiche, Num_Documenti, "
-                      "NumPraticaIn, NumPraticaFin FROM Orvax"),
-              (std::vector<TestDatabase::Row>{
-                  {"1", "2024-03-01", "2024-03-05", "2", "3", "P10", "P11"}}));
-    EXPECT_EQ(db.scalar(std::string("SELECT GROUP_CONCAT(IFNULL(Lotto_Pres, 'N') ORDER BY "
-                                    "Num_Effetto) FROM ") +
-                        kDocTable),
-              "1,1,1,N");
+    expectTheSmallJobsBlock("S1002");
 }
 
 class CaseSensitiveServerConnectStepTest : public JobTest {
