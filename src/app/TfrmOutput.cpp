@@ -577,7 +577,7 @@ bool TfrmOutput::ConnectDatabase() {
         return false;
     }
     MonitorLine(dbUtils_->securityText());
-    if (dbUtils_->reconnectsBySelf()) {
+    if (dbUtils_->hasFailoverServers()) {
         MonitorLine("Server del database: " + dbUtils_->serverInUse());
     }
     if (!checkServer()) {

@@ -132,7 +132,7 @@ public:
     // string, when there is one that answers (see KroMy_DBUtils). None here.
     virtual bool reconnect() { return false; }
     // Whether a lost connection is made again by itself in the middle of a
-    // step (the connection string names servers to fail over to).
+    // step (see KroMy_DBUtils).
     virtual bool reconnectsBySelf() const { return false; }
     // Set while a unit of several statements (KroTransaction) runs: the
     // gateway then never runs a statement again on another connection.

@@ -192,7 +192,8 @@ bool KroMy_DBUtils::openServer(size_t index) {
     if (!connection_->open()) {
         return false;
     }
-    if (!connection_->serverReady()) {
+    if (!connection_->serverReady() ||
+        !connection_->showValue("SELECT 'server', CONCAT(@@hostname, ':', @@port)", identity_)) {
         connection_->close();
         return false;
     }
@@ -220,8 +221,12 @@ bool KroMy_DBUtils::reconnect() {
         const size_t index = (left + step) % servers_.size();
         if (openServer(index)) {
             if (notice_) {
-                notice_("(W) Il server " + serverName(left) +
-                        " non risponde più: il lavoro prosegue sul server " + serverName(index));
+                notice_(index == left ? "(W) La connessione al server " + serverName(left) +
+                                            " si è interrotta: mi sono ricollegato e il lavoro "
+                                            "prosegue"
+                                      : "(W) Il server " + serverName(left) +
+                                            " non risponde più: il lavoro prosegue sul server " +
+                                            serverName(index));
             }
             return true;
         }
@@ -329,11 +334,14 @@ bool KroMy_DBUtils::execute(int index) {
     const bool show = dataSet->showErrors();
     // A statement of its own (no unit of several open) whose server went is
     // run again on the next server that answers: the program's statements
-    // outside units may run twice.
+    // outside units may run twice. One that belonged to a transaction begun
+    // before it is not: the transaction's earlier work went with the server.
+    const bool joinsTransaction = !dataSet->transactional() && inTransaction();
     if (executeOnce(*dataSet, index, false)) {
         return true;
     }
-    if (unitOpen_ || !reconnectsBySelf() || !meansNoServer(lastErrorCode_) || !reconnect()) {
+    if (unitOpen_ || joinsTransaction || !reconnectsBySelf() || !meansNoServer(lastErrorCode_) ||
+        !reconnect()) {
         if (show) {
             showError(lastErrorText_);
         }

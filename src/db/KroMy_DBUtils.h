@@ -63,18 +63,25 @@ public:
     // restart, network); true until connect() is called again.
     bool connectionLost() const override;
 
-    // The server of the open connection, "host:port" ("" before any).
+    // The server of the open connection as the connection string names it,
+    // "host:port" ("" before any).
     std::string serverInUse() const;
-    // Whether the connection string names servers to fail over to: only
-    // then does a step go on after its connection was lost. With one
-    // server a lost connection is told and the operator connects again.
-    bool reconnectsBySelf() const override { return servers_.size() > 1; }
+    // The server itself, "hostname:port" as it names itself: behind a load
+    // balancer one address of the connection string reaches several.
+    const std::string& serverIdentity() const { return identity_; }
+    // Whether the connection string names servers to fail over to.
+    bool hasFailoverServers() const { return servers_.size() > 1; }
+    // Once connected, a connection lost in the middle of a step is made
+    // again by the program itself (see reconnect).
+    bool reconnectsBySelf() const override { return !servers_.empty(); }
     // After the connection was lost: connects to the next server of the
-    // connection string that answers, each tried once (the one lost last),
-    // and tells the notice which server was left and which reached. False
-    // when none answers. A statement run outside a unit of several
-    // (KroTransaction) that fails because its server went is run once more
-    // there by the gateway itself.
+    // connection string that answers, each tried once (the one lost last,
+    // which is the only one without failover servers: a load balancer's
+    // address, or a server that closed an idle connection), and tells the
+    // notice which server was left and which reached. False when none
+    // answers. A statement run outside a unit of several (KroTransaction)
+    // that fails because its server went is run once more there by the
+    // gateway itself.
     bool reconnect() override;
     void setReconnectNotice(std::function<void(const std::string&)> notice) {
         notice_ = std::move(notice);
@@ -98,5 +105,6 @@ private:
     std::string lastErrorText_;
     std::vector<KroCnnString::Server> servers_;  // Data Source, then the failover servers
     size_t current_ = 0;
+    std::string identity_;
     std::function<void(const std::string&)> notice_;
 };

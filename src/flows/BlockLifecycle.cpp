@@ -263,6 +263,8 @@ RecalledItemsWriter::Outcome BlockLifecycle::writeRecords(
     FlowListener& listener, RecalledItemsWriter& writer, KroTrack& track,
     const DocumentRange& range, const DocumentCounts& counts, int& records) {
     RecalledItemsWriter::Outcome written = writer.writeFile(track, range, counts, records);
+    // The loss is what the operator is told, not a failed attempt to reconnect.
+    std::string lost = dbUtils_.connection().lastError();
     for (int again = 0; written == RecalledItemsWriter::Outcome::kServerGone &&
                         again < KroTransaction::kReconnections && dbUtils_.reconnectsBySelf() &&
                         dbUtils_.reconnect();
@@ -274,9 +276,10 @@ RecalledItemsWriter::Outcome BlockLifecycle::writeRecords(
         }
         records = 0;
         written = writer.writeFile(track, range, counts, records);
+        lost = dbUtils_.connection().lastError();
     }
     if (written == RecalledItemsWriter::Outcome::kServerGone) {
-        listener.error(dbUtils_.connection().lastError());
+        listener.error(lost);
     }
     return written;
 }
@@ -314,15 +317,16 @@ BlockLifecycle::Known BlockLifecycle::findOut(FlowListener& listener, const Docu
         "ricollego per sapere se la registrazione è avvenuta",
         block));
     const unsigned long lost = dbUtils_.connection().sessionId();
-    const std::string leftServer = dbUtils_.serverInUse();
+    const std::string leftServer = dbUtils_.serverIdentity();
     if (!dbUtils_.reconnect()) {
         listener.monitorLine("(E) " + dbUtils_.connection().lastError());
         return Known::kUnknown;
     }
     // The old connection, if its server still has it, ends now: a commit it
     // was making is then decided before the look below. Connection numbers
-    // are a server's own: another server's is never ended.
-    if (dbUtils_.serverInUse() == leftServer) {
+    // are a server's own: another server's (also one reached through the
+    // same address, behind a load balancer) is never ended.
+    if (dbUtils_.serverIdentity() == leftServer) {
         dbUtils_.run(Catalog::fill(Catalog::kKillSession, std::to_string(lost)),
                      KroQueryBase::kExecute, false, kUtility, false);
     }

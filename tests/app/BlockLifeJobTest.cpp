@@ -107,11 +107,7 @@ TEST_F(VaultConnectionBlockLifeTest, DisconnectingAndClosingEndTheClaims) {
 TEST_F(VaultConnectionBlockLifeTest, AnotherWorkstationClaimsWhileABlockIsStamped) {
     FaultRelay relay(testServer().host, testServer().port);
     ASSERT_TRUE(relay.start());
-    const TestServer& server = testServer();
-    suite.writeConnectionString(
-        "Provider=MySQL\r\nData Source=" + server.host + "\r\nInitial Catalog=" + db.name() +
-        "\r\nUser ID=" + server.user + "\r\nPassword=" + server.password +
-        "\r\nPort=" + std::to_string(relay.port()) + "\r\nSslMode=DISABLED\r\n");
+    suite.writeConnectionString(db.connectionStringThrough(relay.port()));
     connect();
     TfrmOutput& c = readyToWrite(u"01/03/2024", u"02/03/2024");
     relay.arm(FaultRelay::Fault::kHoldReply, "SET Lotto_Pres =");

@@ -15,6 +15,7 @@
 #include "db/KroMy_DBUtils.h"
 #include "db/KroQueryBase.h"
 #include "platform/MySqlConnection.h"
+#include "support/FaultRelay.h"
 
 namespace {
 
@@ -69,20 +70,24 @@ protected:
         waitUntilClosed(connectionId());
     }
 
-    // One press of the connect button, then the job to its end.
-    void reconnectAndRunTheWholeJob() {
-        reconnectAndRunTheJob();
-        EXPECT_EQ(pockets(), "2,2,3");
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "1");
+    // The step went on by itself on a new connection: nothing shown, the
+    // monitor says so, the server still on.
+    void expectCarriedOn(const std::string& idleId) {
+        EXPECT_EQ(view.messageTexts(), Texts{});
+        EXPECT_TRUE(monitorHas("(W) La connessione al server " + testServer().host + ":" +
+                               std::to_string(testServer().port) +
+                               " si \xE8 interrotta: mi sono ricollegato e il lavoro prosegue"));
+        EXPECT_EQ(narrow(view.element("Control1").text), "Server ON");
+        EXPECT_NE(connectionId(), idleId);
     }
 
-    void expectToldOnce() {
-        EXPECT_EQ(view.messageTexts(),
-                  Texts{std::string(kClosedByServer) + "\r\n(Server has gone away)"});
-        ASSERT_FALSE(view.shown.empty());
-        EXPECT_EQ(narrow(view.shown[0].caption), "Errore!");
-        EXPECT_EQ(pockets(), "9,9,9");
-        expectServerOff();
+    // The steps after the pockets', to the job's end.
+    void runTheRest() {
+        controller->act05VerifyExecute();
+        controller->act06UnloadExecute();
+        EXPECT_EQ(view.messageTexts(), Texts{});
+        EXPECT_EQ(pockets(), "2,2,3");
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "1");
     }
 
     static constexpr const char* kClosedByServer =
@@ -120,32 +125,41 @@ TEST_F(VaultConnectionServerTest, AnUnknownSslModeStopsTheConnectStep) {
     expectServerOff();
 }
 
-// The server closes the idle connection: the next step says so once,
-// changes nothing, and one press of the connect button carries on.
-TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeThePocketsIsReportedOnce) {
+// The server closes the idle connection (its wait_timeout, a proxy
+// restarted): the next step makes it again by itself and goes on, whether
+// it is the pockets' step or the count that leaving a date box starts.
+TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeThePocketsIsMadeAgainByItself) {
     TfrmOutput& c = connect();
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");
     c.RadioButtonClick("RadioButton2");
+    const std::string idle = connectionId();
     idleTooLong();
     c.act03AssTasExecute();
-    expectToldOnce();
-    reconnectAndRunTheWholeJob();
+    expectCarriedOn(idle);
+    runTheRest();
 }
 
-TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeADateIsTypedIsReportedOnce) {
-    connect();
+TEST_F(VaultConnectionServerTest, AConnectionClosedBeforeADateIsTypedIsMadeAgainByItself) {
+    TfrmOutput& c = connect();
+    const std::string idle = connectionId();
     idleTooLong();
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");  // leaving the box counts the documents
-    expectToldOnce();
-    reconnectAndRunTheWholeJob();
+    EXPECT_EQ(narrow(view.element("tbPraticheCount").text), "2");
+    expectCarriedOn(idle);
+    c.RadioButtonClick("RadioButton2");
+    c.act03AssTasExecute();
+    runTheRest();
 }
 
-// The connection is lost right after the load dates were listed: the
-// look-up of the extraction log fails, and the log is neither made nor
-// dropped nor listed.
+// The server goes right after the load dates were listed: the look-up of
+// the extraction log fails, and the log is neither made nor dropped nor
+// listed.
 TEST_F(VaultConnectionServerTest, AFailedLookUpOfTheLogStopsWithoutTouchingIt) {
+    FaultRelay relay(testServer().host, testServer().port);
+    ASSERT_TRUE(relay.start());
+    suite.writeConnectionString(db.connectionStringThrough(relay.port()));
     for (const bool logExists : {false, true}) {
         SCOPED_TRACE(logExists ? "the log exists" : "no log yet");
         if (logExists) {
@@ -153,13 +167,15 @@ TEST_F(VaultConnectionServerTest, AFailedLookUpOfTheLogStopsWithoutTouchingIt) {
             db.exec("INSERT INTO Orvax VALUES (1, '2024-02-29')");
         }
         view = RecordingView();
-        view.onBind = [this](std::string_view grid) {
+        view.onBind = [&relay](std::string_view grid) {
             if (grid == "dbgDateCarico") {
-                db.exec("KILL CONNECTION " + connectionId());
+                relay.refuseNewConnections(true);
+                relay.cutAll();
             }
         };
         connect();
         view.onBind = nullptr;
+        relay.refuseNewConnections(false);
         const Texts shown = view.messageTexts();
         ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
         EXPECT_EQ(shown[0].rfind(kClosedByServer, 0), 0u) << shown[0];

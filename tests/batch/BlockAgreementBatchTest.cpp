@@ -26,10 +26,7 @@ protected:
     VaultConnectionAgreementTest() {
         EXPECT_TRUE(relay.start());
         relay.ignore(kRenewal);
-        const TestServer& server = testServer();
-        pointFirstAt("Provider=MySQL\r\nData Source=" + server.host + "\r\nInitial Catalog=" +
-                     db.name() + "\r\nUser ID=" + server.user + "\r\nPassword=" + server.password +
-                     "\r\nPort=" + std::to_string(relay.port()) + "\r\nSslMode=DISABLED\r\n");
+        pointFirstAt(db.connectionStringThrough(relay.port()));
     }
 
     // Arms the fault on the COMMIT of the log's transaction, the one after
@@ -229,12 +226,8 @@ namespace {
 class VaultConnectionFailoverTest : public VaultConnectionAgreementTest {
 protected:
     VaultConnectionFailoverTest() {
-        const TestServer& server = testServer();
-        pointFirstAt("Provider=MySQL\r\nData Source=" + server.host + "\r\nInitial Catalog=" +
-                     db.name() + "\r\nUser ID=" + server.user + "\r\nPassword=" + server.password +
-                     "\r\nPort=" + std::to_string(relay.port()) +
-                     "\r\nSslMode=DISABLED\r\nFailover Servers=" + server.host + ":" +
-                     std::to_string(server.port) + "\r\n");
+        pointFirstAt(db.connectionStringThrough(relay.port()) + "Failover Servers=" + direct() +
+                     "\r\n");
     }
 
     std::string direct() const {

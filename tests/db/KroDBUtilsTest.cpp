@@ -402,22 +402,57 @@ TEST_F(GatewayTest, AStatementPastTheCommandTimeOutFailsWithTheServersMessage) {
     EXPECT_TRUE(gateway.run("SELECT 1", 1, true, 2, true));
 }
 
-TEST_F(GatewayTest, ALostConnectionIsShownAndTheGatewayCarriesOn) {
+// A connection the server ended (an administrator's KILL, an idle one
+// closed, a restart): the statement runs again on a new one, and the
+// monitor is told.
+TEST_F(GatewayTest, AStatementWhoseConnectionWentRunsAgainOnANewOne) {
     connect();
     ASSERT_TRUE(gateway.run("SELECT CONNECTION_ID() AS Id", 1, true, 0, true));
-    db.exec("KILL " + gateway.currentDataSet()->fieldByName("Id").asString());
+    const std::string first = gateway.currentDataSet()->fieldByName("Id").asString();
+    db.exec("KILL " + first);
+
+    EXPECT_TRUE(gateway.run("SELECT CONNECTION_ID() AS Id", 1, true, 1, true));
+    EXPECT_NE(gateway.currentDataSet()->fieldByName("Id").asString(), first);
+    EXPECT_TRUE(box.shown.empty()) << lastShown();
+    EXPECT_EQ(notices, Texts{reconnectedNotice(testServer().port)});
+    EXPECT_FALSE(gateway.connectionLost());
+}
+
+// No server answers any more: the failure is shown once, the gateway says
+// it is not connected, and connecting again brings it back.
+TEST_F(GatewayTest, AServerThatWentIsShownAndTheGatewayCarriesOn) {
+    connect();
+    connectThroughRelay();
+    loseTheServer();
 
     EXPECT_FALSE(gateway.run("SELECT 1", 1, true, 1, false));
     const std::string lost = lastShown();
     EXPECT_EQ(lost.rfind("La connessione al database \xE8 stata chiusa dal server", 0), 0u) << lost;
+    EXPECT_EQ(box.shown.size(), 1u);
+    EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(gateway.connectionLost());
     EXPECT_FALSE(gateway.run("SELECT 1", 1, true, 1, true));
     EXPECT_EQ(lastShown(), "Connessione al database non attiva");
 
-    // Connecting again brings it back.
+    relay->refuseNewConnections(false);
     ASSERT_NO_THROW(gateway.connect(true));
     EXPECT_FALSE(gateway.connectionLost());
     EXPECT_TRUE(gateway.run("SELECT 1", 1, true, 1, true));
+}
+
+// A statement of a transaction begun before it is not run again on a new
+// connection: the transaction's earlier work went with the old one.
+TEST_F(GatewayTest, AStatementInsideAnOpenTransactionIsNotRunAgainOnANewConnection) {
+    connect();
+    db.exec("CREATE TABLE counted (n INT)");
+    ASSERT_TRUE(gateway.startTransaction());
+    ASSERT_TRUE(gateway.run("INSERT INTO counted VALUES (1)", 0, true, 1, false));
+    ASSERT_TRUE(gateway.run("SELECT CONNECTION_ID() AS Id", 1, true, 0, false));
+    db.exec("KILL " + gateway.currentDataSet()->fieldByName("Id").asString());
+
+    EXPECT_FALSE(gateway.run("INSERT INTO counted VALUES (2)", 0, true, 1, false));
+    EXPECT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM counted"), "0");
 }
 
 // Only a look-up that ran can say a table is absent.
@@ -427,8 +462,8 @@ TEST_F(GatewayTest, ALookUpThatFailsIsNotAnAbsentTable) {
     EXPECT_EQ(gateway.lookUpTable("present_one"), KroDBUtils::Lookup::kPresent);
     EXPECT_EQ(gateway.lookUpTable("absent_one"), KroDBUtils::Lookup::kAbsent);
     EXPECT_TRUE(box.shown.empty());
-    ASSERT_TRUE(gateway.run("SELECT CONNECTION_ID() AS Id", 1, true, 0, true));
-    db.exec("KILL " + gateway.currentDataSet()->fieldByName("Id").asString());
+    connectThroughRelay();
+    loseTheServer();
     EXPECT_EQ(gateway.lookUpTable("present_one"), KroDBUtils::Lookup::kFailed);
     EXPECT_EQ(box.shown.size(), 1u);  // the failure is shown
     EXPECT_EQ(gateway.lookUpTable("absent_one"), KroDBUtils::Lookup::kFailed);

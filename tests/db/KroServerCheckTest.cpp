@@ -55,10 +55,8 @@ TEST_F(GatewayTest, TheTestServerPassesTheServerCheck) {
 // has been shown by the gateway: the server is not taken as fit, and no
 // problem of its own is made up.
 TEST_F(GatewayTest, AFailedLookUpIsNoVerdict) {
-    connect();
-    db.exec("KILL CONNECTION " +
-            db.scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" + db.name() +
-                      "' AND ID <> CONNECTION_ID()"));
+    connectThroughRelay();
+    loseTheServer();
     KroServerCheck check(gateway);
     EXPECT_FALSE(check.run());
     EXPECT_EQ(check.problem(), "");

@@ -178,23 +178,45 @@ TEST_F(ServerFaultTest, AServerDownAtConnectingIsReportedAndConnectingLaterWorks
     EXPECT_EQ(loggedBlocks(), "1");
 }
 
-TEST_F(ServerFaultTest, AServerRestartedBetweenStepsIsReportedAndConnectingAgainWorks) {
-    connect();
+// The server is restarted between two steps: the next one makes the
+// connection again by itself, says so on the monitor, and the job goes on.
+TEST_F(ServerFaultTest, AServerRestartedBetweenStepsIsReconnectedByItself) {
+    TfrmOutput& c = connect();
     FaultServer::kill();
     FaultServer::restart();
     db.reconnect();
     users.reconnect();
-    // The dates are counted as they are typed: the first count finds the
-    // connection gone and tells it, once; the window goes back to the
-    // connect step, so the pockets' step cannot be pressed.
+    type("tbDataIn", u"01/03/2024");
+    type("tbDataOut", u"05/03/2024");
+    EXPECT_EQ(view.messageTexts(), Texts{});
+    EXPECT_TRUE(monitorHas("(W) La connessione al server " + testServer().host + ":" +
+                           std::to_string(testServer().port) +
+                           " si \xE8 interrotta: mi sono ricollegato e il lavoro prosegue"));
+    c.RadioButtonClick("RadioButton2");
+    c.act03AssTasExecute();
+    c.act05VerifyExecute();
+    c.act06UnloadExecute();
+    EXPECT_EQ(view.messageTexts(), Texts{});
+    EXPECT_EQ(pockets(), kAssigned);
+    EXPECT_EQ(loggedBlocks(), "1");
+}
+
+// The server is still down at the next step: the first count finds the
+// connection gone and tells it, once; the window goes back to the connect
+// step, so the pockets' step cannot be pressed. Connecting once it is back
+// finishes the job.
+TEST_F(ServerFaultTest, AServerStillDownAtTheNextStepIsReportedAndConnectingAgainWorks) {
+    connect();
+    killServer();
     type("tbDataIn", u"01/03/2024");
     type("tbDataOut", u"05/03/2024");
     const Texts shown = view.messageTexts();
     ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
     EXPECT_TRUE(tellsServerGone(shown[0])) << shown[0];
     expectServerOff();
-    EXPECT_EQ(pockets(), kAsBefore);
 
+    restartServer();
+    EXPECT_EQ(pockets(), kAsBefore);
     reconnectAndRunTheJob();
     EXPECT_EQ(pockets(), kAssigned);
     EXPECT_EQ(loggedBlocks(), "1");

@@ -135,14 +135,14 @@ TEST_F(PocketAssignmentTest, ARangeWithoutDossiersIsRefused) {
     }
 }
 
-// The server ends the connection between clearing and assigning: the
-// clearing is undone with the rest.
+// The server goes between clearing and assigning, never to answer again:
+// the clearing is undone with the rest.
 TEST_F(PocketAssignmentTest, AServerGoneDuringTheAssignmentLeavesThePocketsAsTheyWere) {
     insert({document(kFrom, 1), document(kFrom, 2), document("2024-03-02", 3)});
-    const std::string id = gatewayConnectionId();
+    connectThroughRelay();
     listener.onStatus = [&](const std::string& text) {
         if (text.starts_with("Assegnazione tasche")) {
-            db.exec("KILL " + id);
+            loseTheServer();
         }
     };
     EXPECT_EQ(pockets.assignPockets(range(kFrom, kTo), 1, 22), -1);
@@ -155,6 +155,28 @@ TEST_F(PocketAssignmentTest, AServerGoneDuringTheAssignmentLeavesThePocketsAsThe
         "La connessione al database \xE8 stata chiusa dal server (inattivit\xE0 prolungata, "
         "riavvio del server o interruzione della rete): l'operazione non \xE8 stata eseguita."))
         << lastShown();
+}
+
+// The connection is ended between clearing and assigning, the server
+// stays: the whole assignment runs again on a new connection, from the
+// clearing on.
+TEST_F(PocketAssignmentTest, AConnectionEndedDuringTheAssignmentIsMadeAgainAndTheStepRunsAgain) {
+    insert({document(kFrom, 1), document(kFrom, 2), document("2024-03-02", 3)});
+    const std::string id = gatewayConnectionId();
+    bool killed = false;
+    listener.onStatus = [&](const std::string& text) {
+        if (text.starts_with("Assegnazione tasche") && !killed) {
+            killed = true;
+            db.exec("KILL " + id);
+        }
+    };
+    EXPECT_EQ(pockets.assignPockets(range(kFrom, kTo), 1, 22), 3);
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(pocketsByItem(), (Texts{"2/2/2/2 0", "3/3/3/3 0", "4/4/4/4 0"}));
+    EXPECT_TRUE(listener.errors.empty()) << testing::PrintToString(listener.errors);
+    EXPECT_TRUE(box.shown.empty()) << lastShown();
+    EXPECT_EQ(notices, Texts{reconnectedNotice(testServer().port)});
+    EXPECT_NE(gatewayConnectionId(), id);
 }
 
 TEST_F(PocketAssignmentTest, AStatementRefusedMidWayUndoesTheWholeStep) {

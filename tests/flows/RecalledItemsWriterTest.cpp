@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FlowFixture.h"
 #include "db/KroTableCatalog.h"
 #include "flows/BlockLifecycle.h"
@@ -227,14 +229,13 @@ TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
     insert(documents);
     db.exec("ALTER TABLE DOC ADD COLUMN Filler VARCHAR(4000) NOT NULL DEFAULT ''");
     db.exec("UPDATE DOC SET Filler = REPEAT('x', 4000)");
-    const std::string id = gatewayConnectionId();
+    connectThroughRelay();
     listener.onProgress = [&](int position) {
         if (position == RecalledItemsWriter::kProgressStep) {
-            db.exec("KILL " + id);
+            loseTheServer();
         }
     };
-    // One server only: the step stops, told once (with failover servers the
-    // records would be read again from the next one).
+    // No server answers any more: the step stops, told once.
     const auto result = write(kTo, DocumentCounts{500, 1, 500, 5000}, 1);
     EXPECT_EQ(result.outcome, Life::kNotWritten);
     EXPECT_LT(result.records, 5000);
@@ -245,6 +246,36 @@ TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
     EXPECT_TRUE(noStagedFile());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Orvax"), "0");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres <> 0"), "0");
+}
+
+// The connection is ended while the documents are being read, the server
+// stays: the records are read again from the start on a new connection,
+// and the block is whole.
+TEST_F(RecalledItemsWriterTest, AConnectionEndedWhileReadingIsMadeAgainAndTheFileIsWhole) {
+    std::vector<Document> documents;
+    for (int i = 0; i < 5000; ++i) {
+        documents.push_back(withPocket(document(kFrom, 1 + i / 10, 1 + i % 10), 2));
+    }
+    insert(documents);
+    db.exec("ALTER TABLE DOC ADD COLUMN Filler VARCHAR(4000) NOT NULL DEFAULT ''");
+    db.exec("UPDATE DOC SET Filler = REPEAT('x', 4000)");
+    const std::string id = gatewayConnectionId();
+    bool killed = false;
+    listener.onProgress = [&](int position) {
+        if (position == RecalledItemsWriter::kProgressStep && !killed) {
+            killed = true;
+            db.exec("KILL " + id);
+        }
+    };
+    const auto result = write(kTo, DocumentCounts{500, 1, 500, 5000}, 1);
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(result.ok()) << testing::PrintToString(listener.errors);
+    EXPECT_EQ(result.records, 5000);
+    const std::string bytes = readBytes(flowPath);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 5000);
+    EXPECT_EQ(notices, Texts{reconnectedNotice(testServer().port)});
+    EXPECT_EQ(db.scalar("SELECT Num_Documenti FROM Orvax"), "5000");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM DOC WHERE Lotto_Pres = 1"), "5000");
 }
 
 // The batch cannot be stamped: nothing is logged, the flow file is not put

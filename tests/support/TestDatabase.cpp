@@ -182,3 +182,10 @@ std::string TestDatabase::connectionString() const {
            "\r\nUser ID=" + server.user + "\r\nPassword=" + server.password +
            "\r\nPort=" + std::to_string(server.port) + "\r\n";
 }
+
+std::string TestDatabase::connectionStringThrough(int relayPort) const {
+    const TestServer& server = testServer();
+    return "Provider=MySQL\r\nData Source=" + server.host + "\r\nInitial Catalog=" + name_ +
+           "\r\nUser ID=" + server.user + "\r\nPassword=" + server.password +
+           "\r\nPort=" + std::to_string(relayPort) + "\r\nSslMode=DISABLED\r\n";
+}

@@ -68,6 +68,9 @@ public:
 
     // A connection-string file's text naming this database on the server.
     std::string connectionString() const;
+    // The same, reaching the server through a relay on 127.0.0.1's port
+    // (FaultRelay: unencrypted).
+    std::string connectionStringThrough(int relayPort) const;
 
 private:
     void create();
