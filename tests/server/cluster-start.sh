@@ -26,6 +26,15 @@
 # It writes, for the test programs, STATE_DIR/node1.info, node2.info and
 # node3.info (KEY=value lines: host, port, user, password, socket, as the
 # private server's server.info) and STATE_DIR/server.info, a copy of node 1's.
+#
+# In front of the cluster, as banks run one, a load balancer: Debian's
+# haproxy in TCP mode on a port of its own (STATE_DIR/balancer.info, as a
+# node's info). It checks each node twice a second with a MariaDB login
+# (account "haproxy_check", no password, no rights) and sends every
+# connection to node 2 while it answers, else to node 3, else to node 1
+# (the tests' own connections live on node 1, so a test kills node 2 behind
+# the balancer); a connection refused by a node just killed is sent to the
+# next one. Its configuration and log are STATE_DIR/balancer.*.
 # Each node lives in STATE_DIR/nodeN (my.cnf, data, mariadb.log, and
 # server.pid, the pid of its mariadbd).
 #
@@ -69,6 +78,11 @@ if [ -z "$provider" ]; then
 fi
 command -v rsync >/dev/null || {
     echo "cluster-start.sh: rsync not found (Debian package rsync)" >&2
+    exit 1
+}
+haproxy=$(command -v haproxy || echo /usr/sbin/haproxy)
+[ -x "$haproxy" ] || {
+    echo "cluster-start.sh: haproxy not found (Debian package haproxy)" >&2
     exit 1
 }
 
@@ -236,6 +250,7 @@ start_cluster() {
         empty_datadir "$(node_datadir "$node")"
     done
     write_users_sql "$state/users.sql"
+    echo "CREATE USER IF NOT EXISTS 'haproxy_check'@'127.0.0.1';" >>"$state/users.sql"
     if ! "$install_db" --defaults-file="$state/node1/my.cnf" "${as_user[@]}" --skip-test-db \
         --auth-root-authentication-method=socket >"$state/node1/install.log" 2>&1; then
         cat "$state/node1/install.log" >&2
@@ -248,6 +263,46 @@ start_cluster() {
     start_node 3
     wait_synced 3 2 3 1 || return
     cp "$state/node1.info" "$state/server.info"
+    start_balancer
+}
+
+# The load balancer in front of the three nodes, started once they are
+# synced; returns when it reaches the cluster.
+start_balancer() {
+    local port
+    port=$(random_port $(cut -d' ' -f2- "$ports_file"))
+    cat >"$state/balancer.cfg" <<EOF
+global
+    maxconn 256
+defaults
+    mode tcp
+    timeout connect 2s
+    timeout client 1h
+    timeout server 1h
+    retries 2
+    option redispatch
+listen galera
+    bind 127.0.0.1:$port
+    option mysql-check user haproxy_check post-41
+    default-server inter 500ms fall 2 rise 2
+    server node2 127.0.0.1:$(node_port 2 1) check
+    server node3 127.0.0.1:$(node_port 3 1) check backup
+    server node1 127.0.0.1:$(node_port 1 1) check backup
+EOF
+    "$haproxy" -f "$state/balancer.cfg" -p "$state/balancer.pid" -D >"$state/balancer.log" 2>&1 || {
+        cat "$state/balancer.log" >&2
+        echo "cluster-start.sh: haproxy did not start" >&2
+        return 1
+    }
+    local deadline=$((SECONDS + timeout))
+    until server_answers "$port"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "cluster-start.sh: haproxy on port $port does not reach the cluster" >&2
+            return 1
+        fi
+        sleep 0.2
+    done
+    write_server_info "$state/balancer.info" "$port" ""
 }
 
 restart_node() {
@@ -279,6 +334,7 @@ for attempt in 1 2 3; do
         for node in "${nodes[@]}"; do
             echo "Galera node $node on 127.0.0.1:$(node_port "$node" 1) (pid $(cat "$state/node$node/server.pid"))"
         done
+        echo "haproxy on 127.0.0.1:$(sed -n 's/^port=//p' "$state/balancer.info")"
         exit 0
     fi
     "$here/cluster-stop.sh" "$state"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Stops the Galera test cluster that cluster-start.sh started in STATE_DIR,
-# or one node of it, and removes their data; the nodes' logs stay in
+# Stops the Galera test cluster that cluster-start.sh started in STATE_DIR
+# and its load balancer, or one node of it, and removes their data; the nodes' logs stay in
 # STATE_DIR/nodeN/mariadb.log.
 #
 #   cluster-stop.sh STATE_DIR            every node
@@ -50,6 +50,12 @@ stop_sst_helpers() {
     mapfile -t pids < <(sst_helpers "$data")
     [ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null
 }
+
+# The load balancer goes with the whole cluster.
+if [ "${2:-}" != --node ] && [ -f "$state/balancer.pid" ]; then
+    kill "$(cat "$state/balancer.pid")" 2>/dev/null
+    rm -f "$state/balancer.pid" "$state/balancer.info"
+fi
 
 for dir in "${node_dirs[@]}"; do
     ORVAX_DB_KEEP='' "$here/stop.sh" "$dir" &

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/MySqlConnection.h"
+#include "support/TestConnection.h"
 #include "support/TestDatabase.h"
 
 std::string TestCluster::stateFolder() {
@@ -26,6 +28,26 @@ std::string TestCluster::infoPath(int node) {
 
 TestServer TestCluster::node(int node) {
     return readTestServer(infoPath(node));
+}
+
+TestServer TestCluster::balancer() {
+    return readTestServer(stateFolder() + "/balancer.info");
+}
+
+void TestCluster::waitUntilBalancerReaches(int node) {
+    const std::string port = std::to_string(TestCluster::node(node).port);
+    std::string reached;
+    for (int i = 0; i < 600; ++i) {
+        MySqlConnection connection;
+        useTestServer(connection, "", balancer());
+        if (connection.open() && connection.showValue("SHOW VARIABLES LIKE 'port'", reached) &&
+            reached == port) {
+            return;
+        }
+        usleep(100 * 1000);
+    }
+    FAIL() << "the balancer does not send connections to node " << node << " (port " << port
+           << "); the last one went to port " << reached;
 }
 
 void TestCluster::kill(int node) {

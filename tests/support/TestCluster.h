@@ -34,6 +34,13 @@ public:
     static std::string infoPath(int node);
     // Node N's address; a test fails when the cluster is not running.
     static TestServer node(int node);
+    // The load balancer's address: it sends a connection to node 2 while
+    // node 2 answers, else to node 3, else to node 1.
+    static TestServer balancer();
+    // Waits until the balancer sends new connections to node N again (a
+    // node that rejoined is taken back after two health checks); the test
+    // fails when it does not within a minute.
+    static void waitUntilBalancerReaches(int node);
 
     // Kills node N's server (SIGKILL) and waits until the process is gone.
     static void kill(int node);
