@@ -17,6 +17,38 @@ constexpr char kServerGone[] =
     "del server o interruzione della rete): l'operazione non \xE8 stata eseguita.\r\n"
     "Premere il pulsante di connessione per ricollegarsi, poi ripetere l'operazione.";
 
+// What the operator is to make of the refusals a cluster or a busy server
+// gives, before the server's own words; "" for the others.
+std::string explanation(unsigned int code, const std::string& message) {
+    if (code == ER_UNKNOWN_COM_ERROR) {  // 1047: a Galera node not ready
+        return "Il nodo del cluster non \xE8 pronto (fuori dal componente primario o non ancora "
+               "sincronizzato): l'operazione non \xE8 stata eseguita.\r\nRipetere l'operazione "
+               "fra qualche istante, o indicare gli altri nodi in Failover Servers nella stringa "
+               "di connessione.";
+    }
+    if (message.find("wsrep_max_ws_rows exceeded") != std::string::npos ||
+        message.find("writeset size exceeded") != std::string::npos) {
+        return "Il cluster ha rifiutato la transazione, troppo grande per i suoi limiti "
+               "(wsrep_max_ws_rows, wsrep_max_ws_size): nulla \xE8 stato modificato.\r\nRidurre "
+               "l'intervallo delle date di carico, o chiedere all'amministratore del database di "
+               "alzare i limiti.";
+    }
+    // Also what a statement too large for the limits meets before its COMMIT.
+    if (code == ER_GALERA_REPLICATION_NOT_SUPPORTED) {
+        return "Il cluster ha rifiutato la transazione (una tabella non InnoDB, o una transazione "
+               "troppo grande per i limiti wsrep_max_ws_rows e wsrep_max_ws_size): nulla \xE8 "
+               "stato modificato.\r\nRidurre l'intervallo delle date di carico, o chiedere "
+               "all'amministratore del database.";
+    }
+    if (code == ER_STATEMENT_TIMEOUT) {  // 1969: max_statement_time
+        return "L'operazione ha superato il tempo concesso a un'istruzione (Command Timeout "
+               "della stringa di connessione): non \xE8 stata eseguita.\r\nAumentare Command "
+               "Timeout nella stringa di connessione, o ridurre l'intervallo delle date di "
+               "carico.";
+    }
+    return {};
+}
+
 // Errors after which the connection cannot be used any more.
 bool meansServerGone(unsigned int code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == ER_CONNECTION_KILLED ||
@@ -214,20 +246,25 @@ bool MySqlConnection::run(std::string_view sql) {
 
 // A Galera node that is not part of the cluster's primary component
 // answers, but refuses every statement (1047): it is no server to work on.
-// A server without Galera (or with it switched off) is always ready.
+// A server without Galera (or with it switched off) is always ready. The
+// look is made without causal reads (wsrep_sync_wait, which a cluster's
+// administrator may set for every session): on a node cut off from the
+// others they would wait for the cluster and fail on a lock time-out.
 bool MySqlConnection::serverReady() {
+    if (!run("SET @orvax_sync_wait = @@SESSION.wsrep_sync_wait, SESSION wsrep_sync_wait = 0")) {
+        // A server without the variable has no Galera.
+        return connected() && lastErrorCode_ == ER_UNKNOWN_SYSTEM_VARIABLE;
+    }
     std::string galera;
     std::string ready;
-    if (!showValue("SHOW GLOBAL VARIABLES LIKE 'wsrep_on'", galera)) {
+    const bool looked =
+        showValue("SHOW GLOBAL VARIABLES LIKE 'wsrep_on'", galera) &&
+        (galera != "ON" || showValue("SHOW GLOBAL STATUS LIKE 'wsrep_ready'", ready));
+    if (!looked || !run("SET SESSION wsrep_sync_wait = @orvax_sync_wait")) {
         return false;
     }
-    if (galera != "ON") {
-        return true;
-    }
-    if (!showValue("SHOW GLOBAL STATUS LIKE 'wsrep_ready'", ready)) {
-        return false;
-    }
-    return ready == "ON" || fail(1047, "Il server non fa parte del cluster (wsrep_ready OFF)");
+    return galera != "ON" || ready == "ON" ||
+           fail(1047, "Il server non fa parte del cluster (wsrep_ready OFF)");
 }
 
 // The value of a SHOW statement's first row ("" without one).
@@ -331,6 +368,8 @@ bool MySqlConnection::fail(unsigned int code, const std::string& message) {
     if (meansServerGone(code) && established_) {
         text = std::string(kServerGone) + "\r\n(" + text + ")";
         close();
+    } else if (const std::string why = explanation(code, text); !why.empty()) {
+        text = why + "\r\n(" + text + ")";
     }
     fail(text);
     lastErrorCode_ = code;

@@ -398,7 +398,14 @@ TEST_F(GatewayTest, AStatementPastTheCommandTimeOutFailsWithTheServersMessage) {
     connect("Command Timeout=1\r\n");
     EXPECT_EQ(gateway.queryObject(2)->commandTimeout(), 1);
     EXPECT_FALSE(gateway.run("SELECT SLEEP(3) AS s", 1, true, 2, true));
-    EXPECT_NE(lastShown().find("max_statement_time"), std::string::npos) << lastShown();
+    // What to do first, then the server's own words.
+    EXPECT_TRUE(lastShown().starts_with(
+        "L'operazione ha superato il tempo concesso a un'istruzione (Command Timeout della "
+        "stringa di connessione): non \xE8 stata eseguita.\r\nAumentare Command Timeout"))
+        << lastShown();
+    EXPECT_NE(lastShown().find("(Query execution was interrupted (max_statement_time exceeded))"),
+              std::string::npos)
+        << lastShown();
     EXPECT_TRUE(gateway.run("SELECT 1", 1, true, 2, true));
 }
 
