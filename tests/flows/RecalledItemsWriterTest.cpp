@@ -76,6 +76,19 @@ protected:
         EXPECT_FALSE(gateway.inTransaction());
     }
 
+    // 5,000 documents of 500 dossiers, pocket 2, loaded on the range's first
+    // day, made large enough (20 MB in all) that most of them are still on
+    // the server when a reading is cut.
+    void insertLargeDossiers() {
+        std::vector<Document> documents;
+        for (int i = 0; i < 5000; ++i) {
+            documents.push_back(withPocket(document(kFrom, 1 + i / 10, 1 + i % 10), 2));
+        }
+        insert(documents);
+        db.exec("ALTER TABLE DOC ADD COLUMN Filler VARCHAR(4000) NOT NULL DEFAULT ''");
+        db.exec("UPDATE DOC SET Filler = REPEAT('x', 4000)");
+    }
+
     // No staged file left in the folder.
     bool noStagedFile() {
         for (const std::string& name : Env::Default()->listDirectory(dir.path())) {
@@ -219,16 +232,9 @@ TEST_F(RecalledItemsWriterTest, AFailedDocumentQueryRecordsNothing) {
 }
 
 // The server goes away while the documents are being read: the file would
-// be cut short, so it is dropped and nothing is recorded. The rows are large enough (20 MB in all)
-// that most of them are still on the server when it lets go.
+// be cut short, so it is dropped and nothing is recorded.
 TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
-    std::vector<Document> documents;
-    for (int i = 0; i < 5000; ++i) {
-        documents.push_back(withPocket(document(kFrom, 1 + i / 10, 1 + i % 10), 2));
-    }
-    insert(documents);
-    db.exec("ALTER TABLE DOC ADD COLUMN Filler VARCHAR(4000) NOT NULL DEFAULT ''");
-    db.exec("UPDATE DOC SET Filler = REPEAT('x', 4000)");
+    insertLargeDossiers();
     connectThroughRelay();
     listener.onProgress = [&](int position) {
         if (position == RecalledItemsWriter::kProgressStep) {
@@ -252,13 +258,7 @@ TEST_F(RecalledItemsWriterTest, AServerGoneWhileReadingRecordsNothing) {
 // stays: the records are read again from the start on a new connection,
 // and the block is whole.
 TEST_F(RecalledItemsWriterTest, AConnectionEndedWhileReadingIsMadeAgainAndTheFileIsWhole) {
-    std::vector<Document> documents;
-    for (int i = 0; i < 5000; ++i) {
-        documents.push_back(withPocket(document(kFrom, 1 + i / 10, 1 + i % 10), 2));
-    }
-    insert(documents);
-    db.exec("ALTER TABLE DOC ADD COLUMN Filler VARCHAR(4000) NOT NULL DEFAULT ''");
-    db.exec("UPDATE DOC SET Filler = REPEAT('x', 4000)");
+    insertLargeDossiers();
     const std::string id = gatewayConnectionId();
     bool killed = false;
     listener.onProgress = [&](int position) {
