@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "batch/SharedVault.h"
 #include "support/FaultRelay.h"
@@ -197,9 +198,14 @@ TEST_F(VaultConnectionAgreementTest, ACrashAfterAnyStatementLeavesEveryBlockWith
         std::atomic<pid_t> program{0};
         const int start = relay.statements();
         relay.onStatement([&](int index, const std::string&) {
-            if (index - start == k && program.load() > 0) {
-                ::kill(program.load(), SIGKILL);
+            if (index - start != k) {
+                return;
             }
+            // The program may speak before its starter has learnt its pid.
+            while (program.load() == 0) {
+                std::this_thread::yield();
+            }
+            ::kill(program.load(), SIGKILL);
         });
         const Run crashed =
             runOne(first_, rangeOf(day, day + 1), [&](pid_t pid) { program = pid; });
