@@ -15,6 +15,7 @@
 #include "environment/KroPathManager.h"
 #include "platform/MySqlDataSet.h"
 #include "platform/MySqlField.h"
+#include "platform/NativePath.h"
 #include "records/KroFileUtilities.h"
 #include "records/KroTrack.h"
 
@@ -31,11 +32,7 @@ std::u16string wide(const std::string& narrow) {
 }
 
 // The folder the folder picker starts in.
-#ifdef _WIN32
-constexpr const char16_t* kPickerStart = u"C:\\";
-#else
-constexpr const char16_t* kPickerStart = u"/";
-#endif
+constexpr const char16_t* kPickerStart = NativePath::kPickerStart;
 
 }  // namespace
 

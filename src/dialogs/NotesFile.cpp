@@ -3,16 +3,13 @@
 #include <cstdio>
 
 #include "core/Text.h"
+#include "platform/NativePath.h"
 
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-#ifdef _WIN32
-constexpr char kNativeSeparator = '\\';
-#else
-constexpr char kNativeSeparator = '/';
-#endif
+constexpr char kNativeSeparator = NativePath::kSeparator;
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';

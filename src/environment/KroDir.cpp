@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "platform/NativePath.h"
 #include "records/KroFile.h"
 #include "records/KroFileUtilities.h"
 
@@ -37,11 +38,9 @@ bool hasValidForm(std::string_view path) {
     if (path.empty() || path.find_first_of("*?|<>") != std::string_view::npos) {
         return false;
     }
-#ifndef _WIN32
-    if (path.front() == '/') {
+    if (NativePath::kSlashRooted && path.front() == '/') {
         return true;
     }
-#endif
     if (isAsciiLetter(path.front())) {
         return path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
                path.find(':', 2) == std::string_view::npos;

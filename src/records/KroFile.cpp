@@ -7,28 +7,13 @@
 #include <stdexcept>
 
 #include "core/Text.h"
+#include "platform/StreamPosition.h"
 
 namespace {
 
 constexpr char kBlank = ' ';
 // The directory entry of a closed file reports sizes below 4 GB only.
 constexpr int64_t kClosedSizeLimit = int64_t{1} << 32;
-
-int64_t streamTell(std::FILE* stream) {
-#if defined(_WIN32)
-    return _ftelli64(stream);
-#else
-    return ftello(stream);
-#endif
-}
-
-bool streamSeek(std::FILE* stream, int64_t offset, int origin) {
-#if defined(_WIN32)
-    return _fseeki64(stream, offset, origin) == 0;
-#else
-    return fseeko(stream, static_cast<off_t>(offset), origin) == 0;
-#endif
-}
 
 bool isPrintable(int c) {
     return c >= 0x20 && c <= 0x7E;
@@ -226,7 +211,7 @@ void KroFile::inspectStart() {
 }
 
 void KroFile::detectByteOrderMark() {
-    const int64_t start = streamTell(stream_);
+    const int64_t start = StreamPosition::tell(stream_);
     char head[4] = {};
     std::size_t read = 0;
     if (moveTo(0)) {
@@ -249,7 +234,7 @@ bool KroFile::lastByteIsEofMark(int64_t size) {
         return false;
     }
     if (isOpen_) {
-        const int64_t start = streamTell(stream_);
+        const int64_t start = StreamPosition::tell(stream_);
         const int last = moveTo(size - 1) ? std::fgetc(stream_) : EOF;
         moveTo(start);
         return last == static_cast<unsigned char>(kEofMark);
@@ -258,7 +243,7 @@ bool KroFile::lastByteIsEofMark(int64_t size) {
     if (stream == nullptr) {
         return false;
     }
-    const int last = streamSeek(stream, size - 1, SEEK_SET) ? std::fgetc(stream) : EOF;
+    const int last = StreamPosition::seek(stream, size - 1, SEEK_SET) ? std::fgetc(stream) : EOF;
     std::fclose(stream);
     return last == static_cast<unsigned char>(kEofMark);
 }
@@ -416,17 +401,17 @@ int64_t KroFile::fileSize() {
 }
 
 int64_t KroFile::position() {
-    return isOpen_ ? streamTell(stream_) : -1;
+    return isOpen_ ? StreamPosition::tell(stream_) : -1;
 }
 
 int64_t KroFile::streamSize() {
-    const int64_t start = streamTell(stream_);
+    const int64_t start = StreamPosition::tell(stream_);
     if (start < 0) {
         return -1;
     }
     int64_t size = -1;
-    if (streamSeek(stream_, 0, SEEK_END)) {
-        size = streamTell(stream_);
+    if (StreamPosition::seek(stream_, 0, SEEK_END)) {
+        size = StreamPosition::tell(stream_);
     }
     moveTo(start);
     return size;
@@ -496,14 +481,14 @@ bool KroFile::goToEnd() {
 
 bool KroFile::moveTo(int64_t offset) {
     lastDirection_ = Direction::kNone;
-    return offset >= 0 && streamSeek(stream_, offset, SEEK_SET);
+    return offset >= 0 && StreamPosition::seek(stream_, offset, SEEK_SET);
 }
 
 // The C library asks for a positioning call between a write and a read on the
 // same stream; this makes one whenever the direction changes.
 void KroFile::prepareFor(Direction next) {
     if (lastDirection_ != Direction::kNone && lastDirection_ != next) {
-        streamSeek(stream_, 0, SEEK_CUR);
+        StreamPosition::seek(stream_, 0, SEEK_CUR);
     }
     lastDirection_ = next;
 }
@@ -512,7 +497,7 @@ bool KroFile::seek(int64_t offset, int origin, bool inRecords) {
     if (status_.test(kNoFileBit) || !isOpen_) {
         return false;
     }
-    const int64_t old = streamTell(stream_);
+    const int64_t old = StreamPosition::tell(stream_);
     if (old < 0) {
         return false;
     }
@@ -668,7 +653,7 @@ bool KroFile::writeRecord(int index) {
         status_.set(kIoErrorBit);
         return false;
     }
-    noteRecordsUpTo(streamTell(stream_));
+    noteRecordsUpTo(StreamPosition::tell(stream_));
     return true;
 }
 
@@ -691,7 +676,7 @@ bool KroFile::rewriteRecord() {
         return false;
     }
     const int64_t stride = recordStride();
-    const int64_t current = streamTell(stream_);
+    const int64_t current = StreamPosition::tell(stream_);
     if (current < 0 || !moveTo(current - stride)) {
         status_.set(kSeekErrorBit);
         return false;
@@ -700,7 +685,7 @@ bool KroFile::rewriteRecord() {
         status_.set(kIoErrorBit);
         return false;
     }
-    const int64_t after = streamTell(stream_);
+    const int64_t after = StreamPosition::tell(stream_);
     if (after < 0 || !moveTo(after - stride)) {
         status_.set(kSeekErrorBit);
         return false;
@@ -731,7 +716,7 @@ bool KroFile::writeBytes(std::string_view body, std::string_view tail) {
     int64_t start = -1;
     if (endsWithEof_) {
         const int64_t size = streamSize();
-        start = streamTell(stream_);
+        start = StreamPosition::tell(stream_);
         if (size > 0 && start == size && moveTo(size - 1)) {
             start = size - 1;
         }
@@ -765,7 +750,7 @@ int KroFile::readLine(int maxLength, bool blankNonPrintable) {
         return -1;
     }
     std::fill(buffer_.begin(), buffer_.end(), '\0');
-    if (hasBom_ && streamTell(stream_) == 0) {
+    if (hasBom_ && StreamPosition::tell(stream_) == 0) {
         moveTo(bomLength_);
     }
     int64_t maximum = maxLength;
@@ -812,7 +797,7 @@ int KroFile::finishLine(int64_t count) {
 // A line that fills the maximum exactly keeps its line end: the LF (or CR LF)
 // right after it is taken now, so it does not come back as an empty line.
 int64_t KroFile::takeLineEndAfterFullPiece(int64_t count) {
-    const int64_t before = streamTell(stream_);
+    const int64_t before = StreamPosition::tell(stream_);
     const int next = readCharacter();
     if (next == '\n') {
         return (count > 0 && buffer_[count - 1] == '\r') ? count - 1 : count;
@@ -864,7 +849,7 @@ int KroFile::readUtf16Character(bool bigEndian) {
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
         // A pair stands for one character beyond the code page.
-        const int64_t afterHigh = streamTell(stream_);
+        const int64_t afterHigh = StreamPosition::tell(stream_);
         uint32_t low = 0;
         if (readCodeUnit(2, bigEndian, &low) == EOF || low < 0xDC00 || low > 0xDFFF) {
             moveTo(afterHigh);

@@ -40,17 +40,14 @@
 
 #include "core/KroFastObject.h"
 #include "platform/Env.h"
+#include "platform/NativePath.h"
 
 class KroFileUtilities : public KroFastObject {
 public:
     static constexpr std::size_t kMaxPath = 260;
     // Attempts of the system copy before the copy by hand.
     static constexpr int kRetries = 3;
-#ifdef _WIN32
-    static constexpr char kNativeSeparator = '\\';
-#else
-    static constexpr char kNativeSeparator = '/';
-#endif
+    static constexpr char kNativeSeparator = NativePath::kSeparator;
 
     // Copy result codes, shared with the rest of the suite; copyFile returns
     // kCopied, kSourceMissing, kSourceUnreadable, kDestinationUnwritable,

@@ -1,41 +1,11 @@
 #include "platform/MySqlConnection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/MySqlQuery.h"
+#include "support/SilentPort.h"
 #include "support/TestConnection.h"
 #include "support/TestDatabase.h"
-
-namespace {
-
-// A port on the loopback that accepts connections and never says a word, as
-// a server that hangs.
-class SilentPort {
-public:
-    SilentPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 4);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentPort() { close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
-
-}  // namespace
 
 TEST(MySqlConnection, OpensWithTheAccountAndSwitchesDatabase) {
     TestDatabase db;

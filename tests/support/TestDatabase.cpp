@@ -1,15 +1,12 @@
 #include "support/TestDatabase.h"
 
-#include <arpa/inet.h>
 #include <mysql.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -24,9 +21,12 @@ TestServer readServerFile() {
     return readTestServer(path);
 }
 
+// Test programs run side by side on one server: a random part chosen once
+// per program keeps their databases apart.
 std::string uniqueName() {
+    static const unsigned int program = std::random_device{}() % 100000000;
     static int counter = 0;
-    return "orvax_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    return "orvax_t" + std::to_string(program) + "_" + std::to_string(++counter);
 }
 
 }  // namespace
@@ -66,19 +66,6 @@ TestServer readTestServer(const std::string& path) {
 const TestServer& testServer() {
     static const TestServer server = readServerFile();
     return server;
-}
-
-int closedPort() {
-    // A port the system hands out and that is closed again at once.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 TestDatabase::TestDatabase() : name_(uniqueName()) {
