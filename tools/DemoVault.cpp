@@ -49,7 +49,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 void writeSuiteTree(const std::filesystem::path& home, std::map<std::string, std::string>& info) {
     std::vector<std::string> folders;
-    for (const char* name : {"PAR", "LAV", "QRY", "USR", "AUX", "PAT"}) {
+    for (const char* name : {"PAR", "LAV", "QRY", "USR", "AUS", "PAT"}) {
         std::filesystem::create_directories(home / name);
         folders.push_back(std::filesystem::absolute(home / name).string());
     }

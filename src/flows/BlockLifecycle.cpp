@@ -284,6 +284,32 @@ RecalledItemsWriter::Outcome BlockLifecycle::writeRecords(
     return written;
 }
 
+// Why the block's file did not take its name, for the operator: the name
+// taken by another file, the block's earlier file held open (Windows refuses
+// to replace a file another program has open, as the sorter reading it), or
+// the system's refusal; the new file stays staged in every case.
+std::string BlockLifecycle::notPlacedText(KroTrack& track, int block, bool replace) {
+    const std::string kept = nameOf(track.keepHeld());
+    if (!env_->fileExists(track.fileName())) {
+        return Catalog::fill(
+            "Il blocco %d è registrato ma il file di scarico non ha potuto prendere il suo "
+            "nome: è rimasto in %s, e la prossima connessione lo metterà al suo posto",
+            block, kept);
+    }
+    if (replace) {
+        return Catalog::fill(
+            "Il blocco %d è registrato ma il file di scarico non ha potuto sostituire %s, forse "
+            "aperto da un altro programma (la selezionatrice), che non è stato toccato: il nuovo "
+            "file è rimasto in %s, e la prossima connessione lo metterà al suo posto",
+            block, nameOf(track.fileName()), kept);
+    }
+    return Catalog::fill(
+        "Il blocco %d è registrato ma il nome %s è già di un altro file, che non è stato "
+        "toccato.\r\nIl file del blocco è rimasto in %s: controllare quel file e dare il nome a "
+        "quello giusto.",
+        block, nameOf(track.fileName()), kept);
+}
+
 void BlockLifecycle::place(FlowListener& listener, KroTrack& track, int block, bool replace,
                            Result& result) {
     if (track.publish(replace)) {
@@ -293,18 +319,7 @@ void BlockLifecycle::place(FlowListener& listener, KroTrack& track, int block, b
         return;
     }
     result.outcome = Outcome::kNotPlaced;
-    const std::string kept = nameOf(track.keepHeld());
-    const std::string text =
-        !replace && env_->fileExists(track.fileName())
-            ? Catalog::fill(
-                  "Il blocco %d è registrato ma il nome %s è già di un altro file, che non è "
-                  "stato toccato.\r\nIl file del blocco è rimasto in %s: controllare quel file "
-                  "e dare il nome a quello giusto.",
-                  block, nameOf(track.fileName()), kept)
-            : Catalog::fill(
-                  "Il blocco %d è registrato ma il file di scarico non ha potuto prendere il "
-                  "suo nome: è rimasto in %s, e la prossima connessione lo metterà al suo posto",
-                  block, kept);
+    const std::string text = notPlacedText(track, block, replace);
     listener.monitorLine("(E) " + text);
     listener.error(text);
 }

@@ -101,6 +101,7 @@ private:
     Known findOut(FlowListener& listener, const DocumentRange& range, int block, int records);
     Known readOutcome(const DocumentRange& range, int block, int records);
     void place(FlowListener& listener, KroTrack& track, int block, bool replace, Result& result);
+    std::string notPlacedText(KroTrack& track, int block, bool replace);
     bool settleOne(FlowListener& listener, const Staged& staged);
     bool logAgrees(const Staged& staged, std::string& from, std::string& to);
     void tellUnplaced(FlowListener& listener, const std::string& docTable);

@@ -15,7 +15,8 @@
 
 struct NativePath {
     // '\\' on Windows, '/' on POSIX.
-    static constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+    static constexpr char kSeparator =
+        static_cast<char>(std::filesystem::path::preferred_separator);
     // POSIX roots every absolute path at "/"; Windows wants C:\ or \\server.
     static constexpr bool kSlashRooted = kSeparator == '/';
     // The root a folder picker starts from.

@@ -1,17 +1,20 @@
 // Utf8Console makes a console show the batch program's output, which is
-// UTF-8 everywhere (a terminal's encoding on Linux, the same bytes in a file
-// the output is redirected to). On Windows a console shows bytes in its
-// output code page, the OEM one (850 on an Italian workstation) unless told
-// otherwise: for the program's life, a console's output code page is UTF-8
-// (65001) and the one it had comes back when the program ends. Output
-// redirected to a file or a pipe is left as it is: UTF-8 bytes, lines ended
-// by CR LF (the C runtime's text mode) on Windows. On POSIX nothing changes.
+// UTF-8 everywhere: a terminal's encoding on Linux, and the bytes of a file
+// or pipe the output is redirected to on either system. A Windows console
+// would read those bytes in its own code page (850 on an Italian
+// workstation) and show "Ã¨" for "è": for the program's life, standard
+// output and standard error that are a console are written as UTF-16 with
+// WriteConsoleW, which every console shows right whatever its code page.
+// Redirected output is left as it is: UTF-8, lines ended by CR LF (the C
+// runtime's text mode) on Windows. On POSIX nothing changes.
 //
 //   int main(int argc, char** argv) {
-//       Utf8Console console;   // before the first line is printed
-//       ...
+//       const Utf8Console console;   // before the first line is printed
+//       ... std::cout << utf8Text << std::endl; ...
 //   }
 #pragma once
+
+#include <memory>
 
 class Utf8Console {
 public:
@@ -24,6 +27,7 @@ public:
     static bool outputIsConsole();
 
 private:
-    // The console's output code page before; 0 when it was not changed.
-    unsigned int previous_ = 0;
+    // What the console streams were before, put back at the end (Windows).
+    struct Redirection;
+    std::unique_ptr<Redirection> redirection_;
 };

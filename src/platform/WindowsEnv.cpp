@@ -50,15 +50,38 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 // everybody (a reader, a writer, a rename) so that the open itself takes
 // nothing from other programs; empty when it cannot.
 Handle openExisting(const std::string& path, DWORD access) {
-    const HANDLE handle = ::CreateFileW(wide(path).c_str(), access,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = ::CreateFileW(
+        wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
+// A handle another program holds on the destination (a reader that did not
+// share deletion, an indexer, another program putting a file under the same
+// name at this very moment) makes the move fail with access denied or a
+// sharing violation, where POSIX would replace the name. Such holds are
+// short as a rule: the move is tried again for about a second before it
+// fails, and a failed move leaves both files as they were.
+constexpr int kMoveAttempts = 40;
+constexpr DWORD kMovePauseMs = 25;
+
 bool moveFile(const std::string& from, const std::string& to, DWORD flags) {
-    return !from.empty() && !to.empty() &&
-           ::MoveFileExW(wide(from).c_str(), wide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+    if (from.empty() || to.empty()) {
+        return false;
+    }
+    const std::wstring source = wide(from);
+    const std::wstring target = wide(to);
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(source.c_str(), target.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0) {
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+            attempt == kMoveAttempts) {
+            return false;
+        }
+        ::Sleep(kMovePauseMs);
+    }
 }
 
 }  // namespace
@@ -74,8 +97,7 @@ bool WindowsEnv::fileExists(const std::string& path) {
 
 int64_t WindowsEnv::fileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (path.empty() ||
-        !::GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data) ||
+    if (path.empty() || !::GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return -1;
     }

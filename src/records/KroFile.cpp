@@ -322,11 +322,10 @@ bool KroFile::publish(bool replace) {
         env_->syncDirectory(folderOf(fileName_));
         return true;
     }
+    // The staged file stays held whatever the refusal: its block may be
+    // logged already, and a name another program holds open (Windows
+    // refuses to replace a file the sorter is reading) takes it later.
     status_.set(kIoErrorBit);
-    if (replace || !env_->fileExists(fileName_)) {
-        env_->deleteFile(held_);
-        held_.clear();
-    }
     return false;
 }
 

@@ -136,8 +136,8 @@ public:
     // Gives the staged file held by close() its name, replacing an earlier
     // file in one step, or only when nothing has the name (replace false);
     // then puts the folder's new entry on the disk. False (bit 3 set) when
-    // the rename fails or nothing is held: a file refused its name because
-    // the name is taken stays held, any other failure removes it.
+    // the rename fails or nothing is held; a file refused its name stays
+    // held (keepHeld or discard decide what becomes of it).
     bool publish(bool replace = true);
     // Whether close() holds a complete staged file back (see above). A held
     // file is on the disk itself (synced) before close() returns.

@@ -138,24 +138,12 @@ public:
     // for owners that close searches as part of their clean-up.
     void closeSearches(int which);
 
-    const std::string& drive() const {
-        return drive_;
-    }
-    const std::string& directory() const {
-        return directory_;
-    }
-    const std::string& fileName() const {
-        return fileName_;
-    }
-    const std::string& extension() const {
-        return extension_;
-    }
-    const std::vector<std::string>& componentList() const {
-        return components_;
-    }
-    int searchDepth() const {
-        return searchDepth_;
-    }
+    const std::string& drive() const { return drive_; }
+    const std::string& directory() const { return directory_; }
+    const std::string& fileName() const { return fileName_; }
+    const std::string& extension() const { return extension_; }
+    const std::vector<std::string>& componentList() const { return components_; }
+    int searchDepth() const { return searchDepth_; }
 
 private:
     bool copiesBySystem(const std::string& source, const std::string& destination,

@@ -9,6 +9,7 @@
 #include "app/KroStepKeeper.h"
 #include "environment/KroPathManager.h"
 #include "platform/Env.h"
+#include "platform/NativePath.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -122,7 +123,16 @@ TEST_F(FlowChoiceTest, ACopyThatCannotBeMadeLeavesTheFlowFileWhole) {
     const std::string work = suite.folder(SuiteTree::kWork);
     const std::string source = suite.write(SuiteTree::kWork, "FLOW.NST", "S1\r\n");
     const std::string aux = suite.folder(SuiteTree::kAuxiliary);
-    std::filesystem::create_directory_symlink(work, aux + "/LINK");
+    const size_t workName = work.find_last_of("/\\") + 1;
+    // The job folder under another spelling: a link on POSIX; on Windows,
+    // where a link needs a privilege, its name in lower case, which the
+    // file system does not tell apart.
+    std::string otherSpelling = aux + "/LINK";
+    if (NativePath::kSlashRooted) {
+        std::filesystem::create_directory_symlink(work, otherSpelling);
+    } else {
+        otherSpelling = work.substr(0, workName) + "lav";
+    }
     std::filesystem::create_directory(aux + "/TAKEN");
     std::filesystem::create_directory(aux + "/TAKEN/FLOW.NST");
     std::filesystem::create_directory(aux + "/LOCKED");
@@ -136,9 +146,9 @@ TEST_F(FlowChoiceTest, ACopyThatCannotBeMadeLeavesTheFlowFileWhole) {
         const char* told;
     };
     const Case cases[] = {
-        {aux + "/LINK", "La seconda cartella di scarico è la cartella del lavoro stessa"},
+        {otherSpelling, "La seconda cartella di scarico è la cartella del lavoro stessa"},
         {work + "/./", "La seconda cartella di scarico è la cartella del lavoro stessa"},
-        {aux + "/../" + work.substr(work.rfind('/') + 1) + "//",
+        {aux + "/../" + work.substr(workName) + "//",
          "La seconda cartella di scarico è la cartella del lavoro stessa"},
         {aux + "/MISSING", "La cartella di destinazione manca"},
         {aux + "/TAKEN", "c'è una cartella con il nome del file"},

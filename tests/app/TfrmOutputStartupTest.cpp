@@ -140,7 +140,7 @@ TEST_F(ControllerTest, StartsOnStepZeroWithTheJobFolderMade) {
     // The job folder with its date folder (the work mode's pattern AAMMGG).
     const std::string jobFolder = suite.folder(SuiteTree::kWork) + "/EFFETTI01_CA/240531";
     EXPECT_TRUE(std::filesystem::is_directory(jobFolder));
-    EXPECT_EQ(c.pathManager()->jobPath(), jobFolder + "/");
+    EXPECT_EQ(c.pathManager()->jobPath(), nativePath(jobFolder + "/"));
     EXPECT_TRUE(view.missingRequests.empty());
 }
 

@@ -18,14 +18,14 @@ using Lines = std::vector<std::u16string>;
 TEST(NotesFile, PathJoinsFolderNameAndExtensionWithTheFoldersOwnSeparator) {
     struct Case {
         const char* folder;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {"D:\\VAULT\\PARAM", "D:\\VAULT\\PARAM\\Vantrell.REV"},
         {"D:\\VAULT\\PARAM\\", "D:\\VAULT\\PARAM\\Vantrell.REV"},
         {"/srv/vault/param", "/srv/vault/param/Vantrell.REV"},
         {"/srv/vault/param/", "/srv/vault/param/Vantrell.REV"},
-        {"param", "param/Vantrell.REV"},
+        {"param", nativePath("param/Vantrell.REV")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NotesFile::pathFor(c.folder, "Vantrell"), c.expected) << c.folder;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "platform/NativePath.h"
 #include "support/SuiteTree.h"
 #include "support/TestEnv.h"
 
@@ -34,8 +35,10 @@ public:
     }
 
 private:
+    // The share and the drive folder the tests name, and nothing of the
+    // real drives, where the suite's own folders are on Windows.
     static bool isWindowsPath(const std::string& path) {
-        return path.starts_with("\\\\") || (path.size() > 1 && path[1] == ':');
+        return path.starts_with("\\\\") || path.starts_with("C:\\VAULT");
     }
 };
 
@@ -75,12 +78,12 @@ TEST(KroDir, HomeDirectoryFromSourceAndSubfolderOrTheCurrentDirectory) {
     std::filesystem::create_directory(suite.home() + "/SUB");
     std::filesystem::rename(suite.home() + "/PERCORSI.PAT", suite.home() + "/SUB/PERCORSI.PAT");
     KroDir joined(suite.home(), "SUB");
-    EXPECT_EQ(joined.homeDirectory(), suite.home() + "/SUB");
+    EXPECT_EQ(joined.homeDirectory(), nativePath(suite.home() + "/SUB"));
     EXPECT_EQ(joined.status().value(), 0u);
 
-    CurrentDirectoryEnv env(suite.home() + "/SUB");
+    CurrentDirectoryEnv env(nativePath(suite.home() + "/SUB"));
     KroDir current({}, {}, &env);
-    EXPECT_EQ(current.homeDirectory(), suite.home() + "/SUB");
+    EXPECT_EQ(current.homeDirectory(), nativePath(suite.home() + "/SUB"));
     EXPECT_EQ(current.directory(KroDir::kWork), suite.folder(SuiteTree::kWork));
 }
 
@@ -134,14 +137,15 @@ TEST(KroDir, LinesDecideTheSlots) {
         {"five lines", pathsFile({par, lav, qry, usr, aux}), bits({5})},
         {"empty sixth line", pathsFile({par, lav, qry, usr, aux, ""}), 0},
         {"empty third line", pathsFile({par, lav, "", usr, aux, pat}), bits({2, 6})},
-        {"relative paths", pathsFile({".\\PAR", "LAV", "./QRY", "..\\USR", "AUX", "PAT"}),
+        {"relative paths", pathsFile({".\\PAR", "LAV", "./QRY", "..\\USR", "AUS", "PAT"}),
          bits({0, 1, 2, 3, 4, 5, 6})},
         {"a folder that does not exist", pathsFile({par, lav + "X", qry, usr, aux, pat}),
          bits({1, 6})},
         {"the last folder does not exist", pathsFile({par, lav, qry, usr, aux, pat + "X"}),
          bits({5, 7})},
+        // Windows drops a name's trailing blanks: "LAV " is the folder LAV there.
         {"blanks are part of the path", pathsFile({par, lav + " ", qry, usr, aux, pat}),
-         bits({1, 6})},
+         NativePath::kSlashRooted ? bits({1, 6}) : 0},
         {"binary bytes read as blanks",
          pathsFile({par, lav, std::string("\x01\x80", 2) + qry, usr, aux, pat}), bits({2, 6})},
         {"empty file", "", bits({0, 1, 2, 3, 4, 5, 6})},
@@ -193,7 +197,7 @@ TEST(KroDir, RefusesBadCharactersAndMalformedWindowsPaths) {
         {"VAULT\\LAV", false},
         {".\\LAV", false},
         {"C:\\VAULT?", false},
-        {"/srv/vault", true},
+        {"/srv/vault", NativePath::kSlashRooted},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -313,6 +317,10 @@ TEST(KroDir, RootAndRemainderOfWindowsSlots) {
 }
 
 TEST(KroDir, RootAndRemainderOfPosixSlots) {
+    if (!NativePath::kSlashRooted) {
+        GTEST_SKIP()
+            << "the suite's folders have drive roots here (RootAndRemainderOfWindowsSlots)";
+    }
     SuiteTree suite;
     KroDir paths(suite.home());
     const std::string lav = suite.folder(SuiteTree::kWork);

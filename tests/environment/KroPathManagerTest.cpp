@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Text.h"
+#include "platform/NativePath.h"
 #include "support/SuiteTree.h"
 #include "support/TestEnv.h"
 
@@ -74,14 +75,15 @@ TEST(KroPathManager, OpenJobFolderCreatesTheJobAndDateFolders) {
     KroPathManager paths(suite.home());
     const std::string lav = suite.folder(SuiteTree::kWork);
     EXPECT_TRUE(paths.openJobFolder("EFFETTI01", "240531", KroDir::kWork, true));
-    EXPECT_EQ(paths.jobRootPath(), lav + "/EFFETTI01/");
-    EXPECT_EQ(paths.jobPath(), lav + "/EFFETTI01/240531/");
+    EXPECT_EQ(paths.jobRootPath(), nativePath(lav + "/EFFETTI01/"));
+    EXPECT_EQ(paths.jobPath(), nativePath(lav + "/EFFETTI01/240531/"));
     EXPECT_TRUE(fs::is_directory(lav + "/EFFETTI01/240531"));
     // Bits 16 to 18 cleared, the server attached (bit 20 cleared).
     EXPECT_EQ(paths.status().value(), 0u);
     const KroServer* server = paths.server(0);
     ASSERT_NE(server, nullptr);
-    EXPECT_EQ(server->name, "/");
+    // The work folder's root: "/" on POSIX, its drive on Windows.
+    EXPECT_EQ(server->name, lav.substr(0, NativePath::kSlashRooted ? 1 : 2));
     EXPECT_EQ(server->number, 5);
     EXPECT_EQ(server->isLocal, 1);
     EXPECT_EQ(server->hasAlternate, 0);
@@ -89,7 +91,7 @@ TEST(KroPathManager, OpenJobFolderCreatesTheJobAndDateFolders) {
     // Again, with everything in place.
     KroPathManager again(suite.home());
     EXPECT_TRUE(again.openJobFolder("EFFETTI01", "240531", KroDir::kWork, true));
-    EXPECT_EQ(again.jobPath(), lav + "/EFFETTI01/240531/");
+    EXPECT_EQ(again.jobPath(), nativePath(lav + "/EFFETTI01/240531/"));
 }
 
 TEST(KroPathManager, EmptyDateSelectsTheJobLevelOnly) {
@@ -97,8 +99,8 @@ TEST(KroPathManager, EmptyDateSelectsTheJobLevelOnly) {
     KroPathManager paths(suite.home());
     const std::string lav = suite.folder(SuiteTree::kWork);
     EXPECT_FALSE(paths.openJobFolder("EFFETTI01", "", KroDir::kWork, true));
-    EXPECT_EQ(paths.jobRootPath(), lav + "/EFFETTI01/");
-    EXPECT_EQ(paths.jobPath(), lav + "/EFFETTI01/");
+    EXPECT_EQ(paths.jobRootPath(), nativePath(lav + "/EFFETTI01/"));
+    EXPECT_EQ(paths.jobPath(), nativePath(lav + "/EFFETTI01/"));
     EXPECT_TRUE(fs::is_empty(lav + "/EFFETTI01"));
     EXPECT_EQ(paths.status().value(), (1u << 18) | (1u << 20));
 }
@@ -108,7 +110,7 @@ TEST(KroPathManager, EmptyJobSelectsTheWorkFolderItself) {
     KroPathManager paths(suite.home());
     const std::string lav = suite.folder(SuiteTree::kWork);
     EXPECT_TRUE(paths.openJobFolder("", "240531", KroDir::kWork, true));
-    EXPECT_EQ(paths.jobPath(), lav + "//");
+    EXPECT_EQ(paths.jobPath(), nativePath(lav + "//"));
     EXPECT_EQ(paths.jobRootPath(), "");
     EXPECT_FALSE(fs::exists(lav + "/240531"));
     EXPECT_EQ(paths.status().value(), 0u);
@@ -128,7 +130,7 @@ TEST(KroPathManager, WithoutCreateMissingFoldersAreSelectedButNotMade) {
     KroPathManager paths(suite.home());
     const std::string lav = suite.folder(SuiteTree::kWork);
     EXPECT_TRUE(paths.openJobFolder("EFFETTI01", "240531", KroDir::kWork, false));
-    EXPECT_EQ(paths.jobPath(), lav + "/EFFETTI01/240531/");
+    EXPECT_EQ(paths.jobPath(), nativePath(lav + "/EFFETTI01/240531/"));
     EXPECT_FALSE(fs::exists(lav + "/EFFETTI01"));
     EXPECT_TRUE(paths.ensureDirectory(lav + "/MISSING/", false));
     EXPECT_FALSE(fs::exists(lav + "/MISSING"));
@@ -152,7 +154,7 @@ TEST(KroPathManager, FolderThatCannotBeCreatedSetsBit8AndKeepsTheLastSelection) 
         fs::create_directory(lav + "/EFFETTI01");
         suite.write(SuiteTree::kWork, "EFFETTI01/240531", "not a folder");
         EXPECT_FALSE(paths.openJobFolder("EFFETTI01", "240531", KroDir::kWork, true));
-        EXPECT_EQ(paths.jobPath(), lav + "/EFFETTI01/");
+        EXPECT_EQ(paths.jobPath(), nativePath(lav + "/EFFETTI01/"));
         EXPECT_EQ(paths.status().value(), (1u << 8) | (1u << 18) | (1u << 20));
     }
 }
@@ -184,7 +186,7 @@ TEST(KroPathManager, EnterSubdirectoryRefusesOtherSlotsAndUndefinedOnes) {
 
     EXPECT_TRUE(paths.enterSubdirectory(KroDir::kAuxiliary, "JOB", true, true));
     EXPECT_EQ(paths.currentIndex(), KroDir::kAuxiliary);
-    EXPECT_EQ(paths.jobPath(), suite.folder(SuiteTree::kAuxiliary) + "/JOB/");
+    EXPECT_EQ(paths.jobPath(), nativePath(suite.folder(SuiteTree::kAuxiliary) + "/JOB/"));
     EXPECT_FALSE(paths.status().test(KroPathManager::kNoMainFolderBit));
     EXPECT_FALSE(paths.status().test(KroPathManager::kNoFirstLevelBit));
     EXPECT_TRUE(paths.status().test(KroPathManager::kNoJobFolderBit));
@@ -199,24 +201,30 @@ TEST(KroPathManager, SubfolderMayNotLeadOutOfTheSlotFolder) {
         EXPECT_EQ(paths.jobPath(), "") << job;
     }
     EXPECT_FALSE(paths.openJobFolder("EFFETTI01", "..", KroDir::kWork, true));
-    EXPECT_EQ(paths.jobPath(), suite.folder(SuiteTree::kWork) + "/EFFETTI01/");
+    EXPECT_EQ(paths.jobPath(), nativePath(suite.folder(SuiteTree::kWork) + "/EFFETTI01/"));
     EXPECT_FALSE(fs::exists(suite.home() + "/ESCAPED"));
 }
 
 TEST(KroPathManager, AttachServerWithAnAlternatePath) {
     SuiteTree suite;
     KroPathManager paths(suite.home());
-    EXPECT_TRUE(paths.attachServer(1, suite.home(), "LAV"));
+    // A server's name is a root: on POSIX any folder ("/" roots it), on
+    // Windows a drive or a share, the rest of the path its alternate path.
+    const std::string home = suite.home();
+    const size_t root = NativePath::kSlashRooted ? home.size() : 2;
+    const std::string name = home.substr(0, root);
+    const std::string alternate = nativePath(home.substr(root) + (root < home.size() ? "/" : ""));
+    EXPECT_TRUE(paths.attachServer(1, name, alternate + "LAV"));
     const KroServer* server = paths.server(1);
     ASSERT_NE(server, nullptr);
-    EXPECT_EQ(server->name, suite.home());
-    EXPECT_EQ(server->alternatePath, "LAV");
+    EXPECT_EQ(server->name, name);
+    EXPECT_EQ(server->alternatePath, alternate + "LAV");
     EXPECT_EQ(server->hasAlternate, 1);
     EXPECT_EQ(server->isLocal, 0);
     EXPECT_EQ(server->number, -1);
     EXPECT_FALSE(paths.status().test(KroPathManager::kNoServerBit));
 
-    EXPECT_FALSE(paths.attachServer(2, suite.home(), "MISSING"));
+    EXPECT_FALSE(paths.attachServer(2, name, alternate + "MISSING"));
     EXPECT_TRUE(paths.status().test(KroPathManager::kNoServerFolderBit));
     EXPECT_FALSE(paths.attachServer(3));
     EXPECT_FALSE(paths.attachServer(-1));

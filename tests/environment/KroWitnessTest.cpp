@@ -116,7 +116,7 @@ TEST(KroWitness, NamesTheFileByStationCodeAndThreeDigitNumber) {
         EXPECT_EQ(witness.status().value(), 0u) << c.fileName;
         EXPECT_STREQ(witness.jobName(), "EFFETTI01_CA") << c.fileName;
         EXPECT_EQ(witness.fileNameIn(dir.path()), dir.file(c.fileName));
-        EXPECT_EQ(witness.fileNameIn(dir.path() + "/"), dir.file(c.fileName));
+        EXPECT_EQ(witness.fileNameIn(dir.path() + "/"), dir.path() + "/" + c.fileName);
     }
 }
 

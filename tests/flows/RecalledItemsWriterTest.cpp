@@ -431,7 +431,7 @@ public:
 
 private:
     void note(const std::string& what, const std::string& path) {
-        const std::string name = path.substr(path.find_last_of('/') + 1);
+        const std::string name = path.substr(path.find_last_of("/\\") + 1);
         events.push_back(what + " " + (name.ends_with(".part") ? "staged" : name) + ", logged " +
                          logged_());
     }

@@ -2,9 +2,13 @@
 
 #include <filesystem>
 
+#include "platform/NativePath.h"
+
 namespace {
 
-const char* const kFolderNames[] = {"PAR", "LAV", "QRY", "USR", "AUX", "PAT"};
+// Not AUX for the auxiliary files: on Windows AUX is a device, and no folder
+// may bear its name.
+const char* const kFolderNames[] = {"PAR", "LAV", "QRY", "USR", "AUS", "PAT"};
 
 }  // namespace
 
@@ -19,23 +23,29 @@ SuiteTree::SuiteTree() {
     writeWorkMode();
 }
 
-std::string SuiteTree::folder(Slot slot) const { return root_.file(kFolderNames[slot]); }
+std::string SuiteTree::folder(Slot slot) const {
+    return root_.file(kFolderNames[slot]);
+}
 
 std::string SuiteTree::file(Slot slot, const std::string& name) const {
-    return folder(slot) + "/" + name;
+    return folder(slot) + NativePath::kSeparator + name;
 }
 
 std::string SuiteTree::write(Slot slot, const std::string& name, const std::string& bytes) const {
-    return root_.write(std::string(kFolderNames[slot]) + "/" + name, bytes);
+    return root_.write(std::string(kFolderNames[slot]) + NativePath::kSeparator + name, bytes);
 }
 
 std::string SuiteTree::writeInHome(const std::string& name, const std::string& bytes) const {
     return root_.write(name, bytes);
 }
 
-void SuiteTree::writePaths() const { root_.write("PERCORSI.PAT", pathsFile(paths)); }
+void SuiteTree::writePaths() const {
+    root_.write("PERCORSI.PAT", pathsFile(paths));
+}
 
-void SuiteTree::writeDefData() const { write(kUserData, "DEFDATA.DAT", defDataLine(defData)); }
+void SuiteTree::writeDefData() const {
+    write(kUserData, "DEFDATA.DAT", defDataLine(defData));
+}
 
 void SuiteTree::writeWitness() const {
     root_.write(std::string("LAV/") + witnessFileName(defData.stationCode, defData.stationNumber),
@@ -58,4 +68,6 @@ std::string SuiteTree::witnessPath() const {
     return file(kWork, witnessFileName(defData.stationCode, defData.stationNumber));
 }
 
-std::string SuiteTree::workModePath() const { return file(kParameters, witness.jobName + ".LAV"); }
+std::string SuiteTree::workModePath() const {
+    return file(kParameters, witness.jobName + ".LAV");
+}

@@ -1,5 +1,5 @@
 // A complete suite installation in a temporary folder: the home directory
-// with PERCORSI.PAT naming six real folders (PAR, LAV, QRY, USR, AUX, PAT),
+// with PERCORSI.PAT naming six real folders (PAR, LAV, QRY, USR, AUS, PAT),
 // DEFDATA.DAT in USR, the station's witness in LAV and the job's work-mode
 // archive in PAR, all written byte for byte from the fields below. The
 // connection string and the extraction log's layout are written on request.

@@ -65,13 +65,26 @@ foreach(layer IN LISTS ORVAX_LAYERS)
     endif()
 endforeach()
 # The suites that rebuild the operators' schema QuorvelNet take it in turn.
-set_tests_properties(windows.db_tests windows.app_tests PROPERTIES RESOURCE_LOCK QuorvelNet)
+set_tests_properties(windows.db_tests windows.app_tests windows.batch_tests
+                     PROPERTIES RESOURCE_LOCK QuorvelNet)
 
 # What is Windows's own: drive and network paths, names differing by case,
-# files held open by another program, the greeting over Winsock, the batch
-# program's output in a console and in a file.
+# files held open by another program, the batch program's output in a file
+# (the greeting over Winsock is platform_tests' MySqlGreetingTest).
 file(GLOB windows_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
 orvax_windows_test(windows_tests ${windows_tests})
 target_compile_definitions(windows_tests PRIVATE
     ORVAX_BATCH_PROGRAM="Z:$<TARGET_FILE:ExportOrvaxBatch>")
 add_dependencies(windows_tests ExportOrvaxBatch)
+# Its job rebuilds QuorvelNet too; C: as wine's Z: shows it, for the test of
+# one file under two drives.
+set_tests_properties(windows.windows_tests PROPERTIES RESOURCE_LOCK QuorvelNet
+    ENVIRONMENT "${server_environment};ORVAX_WINE_DRIVE_C=Z:${ORVAX_WINE_PREFIX}/drive_c")
+
+# The batch program's output in a console (a terminal wine makes a console
+# of): accented words shown as they are.
+add_test(NAME windows.console
+         COMMAND env WINEPREFIX=${ORVAX_WINE_PREFIX} WINEDEBUG=-all
+                 ${CMAKE_CURRENT_SOURCE_DIR}/windows/console-output.sh ${ORVAX_WINE}
+                 $<TARGET_FILE:ExportOrvaxBatch> Z:${CMAKE_CURRENT_BINARY_DIR}/no-suite-home)
+set_tests_properties(windows.console PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)

@@ -4,6 +4,8 @@
 
 // A terminal shows what the locale says, UTF-8 on the workstations: the
 // output goes as it is.
+struct Utf8Console::Redirection {};
+
 Utf8Console::Utf8Console() = default;
 
 Utf8Console::~Utf8Console() = default;
