@@ -111,74 +111,12 @@ for option in $(grep -o -- '--[a-z]*' <<<"$usage" | sort -u); do
     grep -q -- "$option" <<<"$rendered" || fail "ExportOrvaxBatch(1) lacks $option"
 done
 
-# The recalled-items job on a fixture vault, by the installed program, over
-# the load dates 01/03 to 04/03/2024. The fixture (tools/DemoVault.cpp, made
-# afresh) puts there documents of the job's type code 01 and of 02; what the
-# job must do with them is read from the database before it runs and written
-# down from the record layout, never from the program: the flow file holds
-# one SORTER record per document of type 01 of the range, in the order
-# Condizione, Data_Carico, Prg, Doc_Prg: "S", the key (the serial, which the
-# fixture makes as the ten-digit item number, as the program fills a missing
-# one), the pocket four times, blanks to 30 characters, CR LF. Each dossier,
-# in the order Data_Carico, Condizione, Prg, takes the next pocket from 2 to
-# the last pocket (22, the settings' default), then from 2 again. Those
-# documents, and no others, are stamped with batch 1, and the log's row 1
-# names the range, its first and last dossier and its counts.
-value() { sed -n "s/^$1=//p" "$server_info"; }
-sql() {
-    MYSQL_PWD=$(value password) mariadb --protocol=tcp -h "$(value host)" -P "$(value port)" \
-        -u "$(value user)" -N -B -e "$1"
-}
-doc=VAULTDEMO.EFFETTI01_CA_240531_GUI_DOC
-range="TC = '01' AND Data_Carico BETWEEN '2024-03-01' AND '2024-03-04'"
-last_pocket=22
-
-expected_flow() {
-    sql "SELECT CONCAT('S', LPAD(Num_Effetto, 10, '0'), REPEAT(LPAD(2 + MOD(DENSE_RANK() OVER
-        (ORDER BY Data_Carico, Condizione, Prg) - 1, $last_pocket - 1), 2, '0'), 4), SPACE(11))
-        FROM $doc WHERE $range ORDER BY Condizione, Data_Carico, Prg, Doc_Prg" | sed 's/$/\r/'
-}
-
-expected_log() {
-    sql "SELECT 1, '2024-03-01', '2024-03-04', MIN(Prg), MAX(Prg), COUNT(DISTINCT Num_Pratica),
-        COUNT(*), (SELECT Num_Pratica FROM $doc WHERE Prg = MIN(d.Prg) LIMIT 1),
-        (SELECT Num_Pratica FROM $doc WHERE Prg = MAX(d.Prg) LIMIT 1) FROM $doc d WHERE $range"
-}
-
-# Compares a file of what the job left with the one expected.
-same() {
-    local what=$1 expected=$2 actual=$3
-    cmp -s "$expected" "$actual" ||
-        fail "$what: not as the fixture's documents say ($expected against $actual):
-$(diff "$expected" "$actual" | head -n 6)"
-}
-
-vault=$work/vault
-sql "DROP DATABASE IF EXISTS VAULTDEMO"
-if ! "$demo_writer" "$vault" "$server_info" "$(id -un)" >"$work/vault.log" 2>&1; then
-    fail "the fixture vault could not be written: $(cat "$work/vault.log")"
-elif [ "$(sql "SELECT COUNT(DISTINCT TC) FROM $doc WHERE Data_Carico BETWEEN '2024-03-01' AND
-        '2024-03-04'")" != 2 ]; then
-    fail "the fixture has no documents of another type code in the range"
-else
-    expected_flow >"$work/expected.NST"
-    expected_log >"$work/expected.Orvax"
-    sql "SELECT Num_Effetto, 1 FROM $doc WHERE $range ORDER BY Num_Effetto" >"$work/expected.stamps"
-    status=0
-    "$batch" --flow 1 --home "$vault" --from 01/03/2024 --to 04/03/2024 \
-        >"$work/job.out" 2>"$work/job.err" || status=$?
-    [ "$status" = 0 ] || fail "ExportOrvaxBatch --flow 1 exits $status: $(cat "$work/job.err")"
-    flow=$vault/LAV/EFFETTI01_CA/240531/OrvaxBlocco_001.NST
-    [ -f "$flow" ] || fail "no flow file $flow"
-    [ -f "$flow" ] && same "the flow file" "$work/expected.NST" "$flow"
-    sql "SELECT Num_Effetto, Lotto_Pres FROM $doc WHERE IFNULL(Lotto_Pres, 0) <> 0
-        ORDER BY Num_Effetto" >"$work/actual.stamps"
-    same "the stamped documents" "$work/expected.stamps" "$work/actual.stamps"
-    sql "SELECT Progr, DataCaricoIn, DataCaricoFin, PraticaIn, PraticaFin, Num_Pratiche,
-        Num_Documenti, NumPraticaIn, NumPraticaFin FROM VAULTDEMO.Orvax ORDER BY Progr" \
-        >"$work/actual.Orvax"
-    same "the extraction log" "$work/expected.Orvax" "$work/actual.Orvax"
-fi
+# The recalled-items job on a fixture vault by the installed program
+# (tests/install/vault-job.sh).
+. "$(dirname "$0")/vault-job.sh"
+write_vault() { "$demo_writer" "$1" "$server_info" "$(id -un)"; }
+run_job() { "$batch" --flow 1 --home "$1" --from 01/03/2024 --to 04/03/2024; }
+check_vault_job "$work" "$server_info" "$work/vault" "$work/vault"
 
 [ "$failures" = 0 ] || exit 1
 echo "installation checked: $stage"
