@@ -29,6 +29,10 @@ set(CPACK_NSIS_PACKAGE_NAME "ExportOrvax ${PROJECT_VERSION}")
 set(CPACK_NSIS_URL_INFO_ABOUT ${PROJECT_HOMEPAGE_URL})
 set(CPACK_NSIS_CONTACT "assistenza@quorvel.example")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-# The installation folder is Program Files for 64-bit programs.
+# A 64-bit installer (NSIS writes 32-bit ones unless told): the programs are
+# 64-bit, and a 64-bit Windows runs it without its 32-bit layer (as
+# wine64 does in the tests). It installs into Program Files for 64-bit
+# programs.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 include(CPack)
