@@ -11,8 +11,10 @@
 // - file names are compared without regard to case by the file system, so
 //   "Defdata.dat" and "DEFDATA.DAT" are one file;
 // - a file another program holds open without delete sharing (the sorter
-//   reading a flow file) can be neither replaced nor removed: renameFile,
-//   copyFile and deleteFile then fail and the file stays as it was;
+//   reading a flow file) can be neither replaced nor removed: renameFile
+//   and copyFile try again for about a second (most such holds are short:
+//   an indexer, another program saving the same name), then fail, and
+//   deleteFile fails at once; the file stays as it was;
 // - syncDirectory does nothing: MoveFileExW with MOVEFILE_WRITE_THROUGH
 //   returns only once the new name is on the disk, which is what the
 //   folder's flush gives on POSIX.

@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "environment/KroDir.h"
 #include "records/KroFileUtilities.h"
+#include "support/SuiteRecords.h"
 #include "support/TempDir.h"
 #include "windows/SorterHold.h"
 
@@ -124,6 +127,23 @@ TEST(WindowsEnv, EveryOperationOnDrivesAndShares) {
         EXPECT_FALSE(env->fileExists(flow));
         EXPECT_EQ(env->fileSize(flow), -1);
     }
+}
+
+// The suite installed on a network share: the paths file names the six
+// folders by their UNC paths, and the path rules find every one of them on
+// the share itself, its root being the share.
+TEST(WindowsEnv, TheSuiteOnANetworkShare) {
+    const TempDir home(kShare);
+    std::vector<std::string> folders;
+    for (const char* name : {"PAR", "LAV", "QRY", "USR", "AUS", "PAT"}) {
+        folders.push_back(home.file(name));
+        ASSERT_TRUE(Env::Default()->createDirectory(folders.back())) << folders.back();
+    }
+    home.write("PERCORSI.PAT", pathsFile(folders));
+    KroDir paths(home.path());
+    EXPECT_EQ(paths.status().value(), 0u);
+    EXPECT_EQ(paths.directory(KroDir::kWork), folders[1]);
+    EXPECT_EQ(paths.rootOf(KroDir::kWork), std::string(kShare));
 }
 
 // One file under every spelling Windows gives it: letter case, "/" for
