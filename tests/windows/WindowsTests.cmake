@@ -6,8 +6,9 @@
 #
 # Left out, each for a reason of its own (the README lists them):
 # - PosixEnvTest: the POSIX Env, which the Windows build does not hold;
-# - FaultRelayTest, BlockLifeJobTest: the fault relay reads the client's
-#   statements with POSIX sockets and poll;
+# - FaultRelayTest, BlockLifeJobTest and the tests named in
+#   ORVAX_RELAY_TESTS: the fault relay reads the client's statements with
+#   POSIX sockets and poll;
 # - KroFileStagedTest, KroFileUtilitiesTest, RecalledJobTest,
 #   RemittanceReportTest: their disk-fault Envs put a stream of glibc's
 #   fopencookie between the program and the file;
@@ -26,6 +27,12 @@ set(ORVAX_LINUX_ONLY_TESTS
     flows/RemittanceReportTest.cpp
     environment/KroDefDataTest.cpp batch/BlockAgreementBatchTest.cpp
     batch/SharedVaultBatchTest.cpp)
+# Tests of the layers kept that go through the fault relay.
+set(ORVAX_RELAY_TESTS "GatewayTest.AServerThatWentIsShownAndTheGatewayCarriesOn:\
+GatewayTest.ALookUpThatFailsIsNotAnAbsentTable:GatewayTest.AFailedLookUpIsNoVerdict:\
+VaultConnectionServerTest.AFailedLookUpOfTheLogStopsWithoutTouchingIt:\
+PocketAssignmentTest.AServerGoneDuringTheAssignmentLeavesThePocketsAsTheyWere:\
+RecalledItemsWriterTest.AServerGoneWhileReadingRecordsNothing")
 set(ORVAX_OTHER_SERVER_SUITES "*StrictServer*.*:*TlsServer*.*:*CaseSensitiveServer*.*")
 
 # The wine prefix, made once in the build tree before the first test, its
@@ -50,7 +57,8 @@ set(server_environment "ORVAX_TEST_SERVER=Z:${ORVAX_SERVER_STATE}/server.info")
 function(orvax_windows_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE orvax_test_support GTest::gtest_main)
-    add_test(NAME windows.${name} COMMAND ${name} --gtest_filter=-${ORVAX_OTHER_SERVER_SUITES})
+    add_test(NAME windows.${name}
+             COMMAND ${name} --gtest_filter=-${ORVAX_OTHER_SERVER_SUITES}:${ORVAX_RELAY_TESTS})
     set_tests_properties(windows.${name} PROPERTIES FIXTURES_REQUIRED "wine;mariadb"
         ENVIRONMENT "${server_environment}" TIMEOUT 600)
 endfunction()
