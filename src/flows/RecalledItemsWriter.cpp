@@ -142,7 +142,7 @@ RecalledItemsWriter::LogResult RecalledItemsWriter::logBlock(const DocumentRange
         result.refusal.clear();
         return tx.execute(Catalog::fill(Catalog::kMarkBatch, table, blockNumber,
                                         range.quotedTypeCode(dbUtils_), from, to)) &&
-               checkStamps(tx, range, blockNumber, records, result.refusal) &&
+               checkStamps(tx, range, blockNumber, records, tx.rowsMatched(), result.refusal) &&
                writeLogRow(tx, range, counts, blockNumber, result) &&
                tx.execute(Catalog::fill(Catalog::kFillFirstDossier, table)) &&
                tx.execute(Catalog::fill(Catalog::kFillLastDossier, table)) &&
@@ -192,20 +192,25 @@ bool RecalledItemsWriter::writeLogRow(KroTransaction& tx, const DocumentRange& r
 }
 
 // Documents loaded into the range after the file was written would carry a
-// batch whose file does not hold them.
+// batch whose file does not hold them. The stamping's rows found are the
+// stamped documents of the range; a server that does not say is asked.
 bool RecalledItemsWriter::checkStamps(KroTransaction& tx, const DocumentRange& range,
-                                      int blockNumber, int records, std::string& refusal) {
-    if (!tx.query(Catalog::fill(Catalog::kStampedDocuments, range.docTable(),
-                                range.quotedTypeCode(dbUtils_), range.quotedFrom(dbUtils_),
-                                range.quotedTo(dbUtils_), blockNumber))) {
-        return false;
+                                      int blockNumber, int records, int64_t stampedByStatement,
+                                      std::string& refusal) {
+    int64_t stamped = stampedByStatement;
+    if (stamped < 0) {
+        if (!tx.query(Catalog::fill(Catalog::kStampedDocuments, range.docTable(),
+                                    range.quotedTypeCode(dbUtils_), range.quotedFrom(dbUtils_),
+                                    range.quotedTo(dbUtils_), blockNumber))) {
+            return false;
+        }
+        stamped = tx.rows()->fieldByName("Stamped").asInteger();
     }
-    const int stamped = static_cast<int>(tx.rows()->fieldByName("Stamped").asInteger());
     if (stamped != records) {
         refusal = Catalog::fill(
             "Il file di scarico ha %d documenti ma il periodo ne ha ora %d: il blocco %d non è "
             "stato registrato",
-            records, stamped, blockNumber);
+            records, static_cast<int>(stamped), blockNumber);
         return false;
     }
     return true;

@@ -33,6 +33,7 @@
 // Progress comes every kProgressStep documents.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ private:
     bool writeLogRow(KroTransaction& tx, const DocumentRange& range, const DocumentCounts& counts,
                      int blockNumber, LogResult& result);
     bool checkStamps(KroTransaction& tx, const DocumentRange& range, int blockNumber, int records,
-                     std::string& refusal);
+                     int64_t stampedByStatement, std::string& refusal);
 
     KroDBUtils& dbUtils_;
     FlowListener& listener_;

@@ -102,8 +102,8 @@ TEST_F(CatalogTest, ConnectingStatementsRun) {
 TEST_F(CatalogTest, PocketAssignmentWritesThePocketsBackRowByRow) {
     EXPECT_EQ(run(C::fill(C::kFillSerials, doc), 0, -1), 1);
     EXPECT_EQ(run(C::fill(C::kClearPockets, doc, "01", kFrom, kTo), 0, -1), 3);
-    EXPECT_EQ(run(C::fill(C::kDossierCounts, doc, "01", kFrom, kTo), 1, -1), 2);
-    EXPECT_EQ(run(C::fill(C::kDossierRange, doc, "01", kFrom, kTo), 1, -1), 1);
+    EXPECT_EQ(run(C::fill(C::kDossierFigures, doc, "01", kFrom, kTo), 1, -1), 1);
+    EXPECT_EQ(field("Dossiers"), "2");
     EXPECT_EQ(field("StartDoc"), "10");
     EXPECT_EQ(field("EndDoc"), "11");
     EXPECT_EQ(field("TotDoc"), "3");
@@ -155,7 +155,8 @@ TEST_F(CatalogTest, RecalledItemsFlowStatementsRun) {
 
     EXPECT_EQ(run(C::fill(C::kMarkBatch, doc, block, "01", kFrom, kTo), 0, -1), 3);
     EXPECT_EQ(run(C::fill(C::kRecalledFlowDocuments, doc, "01", kFrom, kTo), 1, 2), 3);
-    EXPECT_EQ(walk(gateway.currentDataSet(), "Lotto_Pres"), (Texts{"1", "1", "1"}));
+    EXPECT_EQ(walk(gateway.currentDataSet(), "Serial"), (Texts{"", "S2", "S3"}));
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Lotto_Pres) FROM " + doc + " WHERE TC='01'"), "1,1,1");
     EXPECT_EQ(run(C::kExtractionLog, 1, 4), 1);
 }
 
