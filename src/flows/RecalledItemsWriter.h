@@ -10,10 +10,10 @@
 //   if (writer.writeFile(*flowTrack, range, counts, records) == Outcome::kWritten)
 //       auto logged = writer.logBlock(range, counts, blockNumber, records);
 //
-// The documents are read from the server one at a time in data set 1 (in
-// the order Condizione, Data_carico, Prg, Doc_Prg), so memory does not grow
-// with the range. Each record: SRT_KEY the Serial with its blanks trimmed,
-// SRT_T1 to SRT_T4 the pockets as "%.2d".
+// The documents are read from the server one at a time in data set 1 (in the
+// order Condizione, Data_carico, Prg, Doc_Prg; only the columns of the
+// records), so memory does not grow with the range. Each record: SRT_KEY the
+// Serial with its blanks trimmed, SRT_T1 to SRT_T4 the pockets as "%.2d".
 //
 // The block's life around it (the claim renewed, the file held back under
 // its staging name until the block is logged, then put in place, and what
@@ -22,13 +22,14 @@
 //   1. writeFile: every record written and the file closed (synced to the
 //      disk); with staged writing and hold-on-close the file is held back;
 //   2. logBlock: in one transaction the batch stamped, the documents stamped
-//      checked to be exactly the records written, the log row inserted with
-//      the block's number as its Progr (never the server's counter: a
-//      Galera cluster steps it by its size) or updated (the same range
-//      extracted again: the same Progr, NumPraticaIn and NumPraticaFin
-//      kept), its dossier numbers filled when empty, and last the turn
-//      taken and the claim marked logged (BlockClaims, when given: it must
-//      still stand). Run again after a conflict (KroTransaction).
+//      (the rows the stamping found) checked to be exactly the records
+//      written, the log row inserted with the block's number as its Progr
+//      (never the server's counter: a Galera cluster steps it by its size) or
+//      updated (the same range extracted again: the same Progr, NumPraticaIn
+//      and NumPraticaFin kept), its dossier numbers filled when empty, and
+//      last the turn taken and the claim marked logged (BlockClaims, when
+//      given: it must still stand). Run again after a conflict
+//      (KroTransaction).
 //
 // Progress comes every kProgressStep documents.
 #pragma once
