@@ -45,9 +45,12 @@ class BlockClaims;
 class DocumentRange;
 class FlowListener;
 class KroDBUtils;
+class KroField;
+class KroRecord;
 class KroTrack;
 class KroTransaction;
 class MySqlDataSet;
+class MySqlField;
 
 class RecalledItemsWriter {
 public:
@@ -98,7 +101,18 @@ private:
     // the reading is over.
     Outcome writeRecords(KroTrack& track, MySqlDataSet& rows, int expected, int& records,
                          std::vector<std::string>& problems);
-    bool buildAndWrite(KroTrack& track, MySqlDataSet& rows, std::vector<std::string>& problems);
+    // The columns of a row and the fields of the record they go to.
+    struct Slots {
+        KroField* key = nullptr;  // null until found
+        KroField* pockets[4] = {};
+        MySqlField* serial = nullptr;
+        MySqlField* columns[4] = {};
+        // Throws when the record lacks a field, leaving the slots unfound.
+        void find(KroRecord& record, MySqlDataSet& rows);
+    };
+
+    bool buildAndWrite(KroTrack& track, MySqlDataSet& rows, Slots& slots,
+                       std::vector<std::string>& problems);
     bool endClaim(KroTransaction& tx, int blockNumber, std::string& refusal);
     bool writeLogRow(KroTransaction& tx, const DocumentRange& range, const DocumentCounts& counts,
                      int blockNumber, LogResult& result);
