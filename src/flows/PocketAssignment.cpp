@@ -1,6 +1,7 @@
 #include "flows/PocketAssignment.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "db/KroDBUtils.h"
 #include "db/KroQueryBase.h"
@@ -105,8 +106,10 @@ int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, in
         if (!tx.execute(assign)) {
             return false;
         }
-        // The documents given a pocket, also those whose pocket stayed the same.
-        assigned = static_cast<int>(tx.rowsMatched());
+        // The documents given a pocket, also those whose pocket stayed the
+        // same; a server that does not say found those it changed.
+        const int64_t found = tx.rowsMatched();
+        assigned = found >= 0 ? static_cast<int>(found) : tx.rowsAffected();
         refusal.clear();
         return !guard_ || guard_(tx, refusal);
     });
