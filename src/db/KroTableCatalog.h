@@ -148,12 +148,18 @@ public:
     static constexpr const char* kUpdateBlock =
         "UPDATE Orvax \tSET DataCaricoIn='%s', DataCaricoFin='%s', PraticaIn=%d, PraticaFin=%d, "
         "Num_Pratiche=%d, Num_Documenti=%d WHERE Progr=%d";
-    static constexpr const char* kFillFirstDossier =
-        "UPDATE Orvax orvax INNER JOIN %s doc ON Orvax.PraticaIn=doc.Prg SET "
-        "Orvax.NumPraticaIn=doc.Num_Pratica WHERE Orvax.NumPraticaIn Is Null";
-    static constexpr const char* kFillLastDossier =
-        "UPDATE Orvax orvax INNER JOIN %s doc ON Orvax.PraticaFin=doc.Prg SET "
-        "Orvax.NumPraticaFin=doc.Num_Pratica WHERE Orvax.NumPraticaFin Is Null";
+    // The dossier numbers of the log rows that have none yet (document table
+    // twice): each from the first document, in the table's order, whose Prg
+    // is the row's PraticaIn or PraticaFin, as joining the log with the
+    // documents gave; a row without such a document keeps its NULL. The
+    // search stops at that document: the first dossier's is near the start
+    // of the table, and the table is read once, not once for each column.
+    static constexpr const char* kFillDossiers =
+        "UPDATE Orvax orvax SET orvax.NumPraticaIn=IFNULL(orvax.NumPraticaIn, (SELECT "
+        "doc.Num_Pratica FROM %s doc WHERE doc.Prg=orvax.PraticaIn LIMIT 1)), "
+        "orvax.NumPraticaFin=IFNULL(orvax.NumPraticaFin, (SELECT doc.Num_Pratica FROM %s doc "
+        "WHERE doc.Prg=orvax.PraticaFin LIMIT 1)) WHERE orvax.NumPraticaIn Is Null OR "
+        "orvax.NumPraticaFin Is Null";
     // The rows it finds (changed or not) are the documents of the range
     // stamped with the batch: what kStampedDocuments would count, known
     // without reading the range again.

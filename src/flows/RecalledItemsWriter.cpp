@@ -164,8 +164,7 @@ RecalledItemsWriter::LogResult RecalledItemsWriter::logBlock(const DocumentRange
                                         range.quotedTypeCode(dbUtils_), from, to)) &&
                checkStamps(tx, range, blockNumber, records, tx.rowsMatched(), result.refusal) &&
                writeLogRow(tx, range, counts, blockNumber, result) &&
-               tx.execute(Catalog::fill(Catalog::kFillFirstDossier, table)) &&
-               tx.execute(Catalog::fill(Catalog::kFillLastDossier, table)) &&
+               tx.execute(Catalog::fill(Catalog::kFillDossiers, table, table)) &&
                tx.execute(Catalog::kTakeTurn) && endClaim(tx, blockNumber, result.refusal);
     });
     result.unanswered = !result.logged && unit.commitUnanswered();
