@@ -1,14 +1,21 @@
 // orvax_bench measures the operator's job on a generated vault: for each size
 // N it fills a document table of N documents (dossiers of 1 to 20 documents
-// over ten load dates, realistic columns), then times, over the whole range,
-// the serials and counts of the step, the pocket assignment, the
-// recalled-items writing (document query, flow file, extraction log, batch
-// stamp) and the whole job, with documents per second and the peak resident
-// memory of the process. In the same run it times the document-by-document
-// assignment (one UPDATE per document, each committed) on a table of its
-// own, checks that both give the same pockets there, and compares the rates.
-// With a cluster, it then times the same job on a three-node Galera cluster
-// (its node 1) and sets the whole job's time beside the single server's.
+// over ten load dates, realistic columns), twice: with Lotto_Pres filled (0)
+// and with it NULL, where stamping a document makes its row longer. For each
+// it times, over the whole range, the serials and counts of the step, the
+// pocket assignment, the recalled-items writing (document query, flow file,
+// extraction log, batch stamp) and the whole job, with documents per second
+// and the peak resident memory of the process; and, on a copy of the table in
+// the same state, the server's floor: the least the job must make it do, one
+// read of the range in the flow's order (its clustered order, every row
+// fetched) and the column writes (missing serials, pockets, batch), each one
+// statement committed on its own. The whole job is printed as a ratio to that
+// floor. In the same run it times the document-by-document assignment (one
+// UPDATE per document, each committed) on a table of its own, checks that both
+// give the same pockets there, and compares the rates. With a cluster, it then
+// times the same job on a three-node Galera cluster (its node 1) and sets the
+// whole job's time beside the single server's (the single server runs the
+// cluster's sizes too).
 //
 //   orvax_bench [--server FILE] [--sizes N,N,...] [--baseline N] [--work DIR]
 //               [--cluster FILE] [--cluster-sizes N,N,...]
@@ -23,6 +30,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -235,13 +244,30 @@ public:
         return query.fieldCount() > 0 ? query.field(0).asString() : std::string();
     }
 
+    // Runs a query and fetches its rows one at a time; their number.
+    long readAll(const std::string& sql) {
+        MySqlQuery query(&connection_);
+        query.setStreaming(true);
+        query.setSql(sql);
+        if (!query.open()) {
+            throw std::runtime_error(query.lastError() + "\n" + sql.substr(0, 200));
+        }
+        long rows = 0;
+        for (query.first(); !query.eof(); query.next()) {
+            ++rows;
+        }
+        query.setStreaming(false);
+        return rows;
+    }
+
     // A document table of documents made by the realistic generator.
-    void fill(const std::string& table, int documents) {
+    void fill(const std::string& table, int documents, std::optional<int> lottoPres) {
         run("DROP TABLE IF EXISTS " + table);
         run(documentTableStatement(table));
         RealisticOptions options;
         options.documents = documents;
         options.loadDays = kLoadDays;
+        options.lottoPres = lottoPres;
         RealisticDocuments generator(options);
         forEachInsert(
             table, [&](Document& document) { return generator.next(document); }, kInsertBatch,
@@ -316,21 +342,68 @@ DocumentRange wholeRange(const std::string& table) {
     return DocumentRange(table, kTypeCode, loadDate(0), loadDate(kLoadDays - 1));
 }
 
+// The state the range's documents start in.
+struct StartingState {
+    const char* name;
+    std::optional<int> lottoPres;
+};
+
+const StartingState kFilled{"Lotto_Pres filled", 0};
+const StartingState kUnstamped{"Lotto_Pres NULL", std::nullopt};
+
 struct JobFigures {
     double assignmentRate = 0;  // documents per second
     double wholeSeconds = 0;
+    double floorSeconds = 0;
 };
 
+std::string rangeCondition() {
+    return " WHERE TC='" + std::string(kTypeCode) + "' AND Data_Carico between '" + loadDate(0) +
+           "' AND '" + loadDate(kLoadDays - 1) + "'";
+}
+
+// The least the job makes the server do, on a copy of the table in the same
+// state, each statement committed on its own: the serials filled where
+// missing, the range read in the flow's order (in the clustered order, the
+// server's quickest way, every row fetched), its pockets written and its
+// batch stamped.
+std::vector<Phase> measureFloor(Vault& vault, const std::string& table) {
+    const std::string copy = table + "_FLOOR";
+    vault.run("DROP TABLE IF EXISTS " + copy);
+    vault.run("CREATE TABLE " + copy + " LIKE " + table);
+    vault.run("INSERT INTO " + copy + " SELECT * FROM " + table);
+    vault.run("ANALYZE TABLE " + copy);
+    vault.settle();
+    const std::string where = rangeCondition();
+    Clock::time_point start = Clock::now();
+    vault.run("UPDATE " + copy + " SET Serial=LPAD(Num_Effetto, 10, '0') WHERE Serial is NULL");
+    const Phase serials{"floor: serials filled", seconds(start), 0};
+    start = Clock::now();
+    const long read = vault.readAll("SELECT Serial, T1, T2, T3, T4 FROM " + copy + " USE INDEX ()" +
+                                    where + " ORDER BY Condizione, Data_carico, Prg, Doc_Prg");
+    const Phase reading{"floor: range read in flow order", seconds(start), static_cast<int>(read)};
+    start = Clock::now();
+    vault.run("UPDATE " + copy + " SET T1=2, T2=2, T3=2, T4=2, NOTA=0" + where);
+    const Phase pockets{"floor: pockets written", seconds(start), static_cast<int>(read)};
+    start = Clock::now();
+    vault.run("UPDATE " + copy + " SET Lotto_Pres=1" + where);
+    const Phase stamp{"floor: batch stamped", seconds(start), static_cast<int>(read)};
+    vault.run("DROP TABLE " + copy);
+    return {serials, reading, pockets, stamp};
+}
+
 // The job of the pocket step and the writing step over the whole range, the
-// block claimed first as a workstation does.
-JobFigures runJob(Vault& vault, const Options& options, int size) {
+// block claimed first as a workstation does; the floor measured first.
+JobFigures runJob(Vault& vault, const Options& options, int size, const StartingState& state,
+                  bool withFloor) {
     const std::string table = "DOC_" + std::to_string(size);
-    std::printf("%10d  generating the document table...\n", size);
+    std::printf("%10d  %s: generating the document table...\n", size, state.name);
     std::fflush(stdout);
     const Clock::time_point generation = Clock::now();
-    vault.fill(table, size);
+    vault.fill(table, size, state.lottoPres);
     vault.run("TRUNCATE TABLE Orvax");
     vault.run("TRUNCATE TABLE OrvaxClaims");
+    const std::vector<Phase> floor = withFloor ? measureFloor(vault, table) : std::vector<Phase>();
     vault.settle();
     std::printf("%10d  (generated in %.1f s, server settled)\n", size, seconds(generation));
 
@@ -389,8 +462,19 @@ JobFigures runJob(Vault& vault, const Options& options, int size) {
     const Phase log{"  of which: block logged, batch set",
                     between(marks["done"], marks["Scarico terminato"]), written.records};
 
+    std::printf("%10d  [%s]\n", size, state.name);
     for (const Phase& phase : {claiming, counting, assignment, writing, query, file, log, whole}) {
         printPhase(size, phase);
+    }
+    double floorSeconds = 0;
+    for (const Phase& phase : floor) {
+        printPhase(size, phase);
+        floorSeconds += phase.seconds;
+    }
+    if (withFloor) {
+        printPhase(size, Phase{"floor of the server", floorSeconds, counts.totDoc});
+        std::printf("%10d  %-34s %9.2f\n", size, "whole job / floor",
+                    floorSeconds > 0 ? whole.seconds / floorSeconds : 0.0);
     }
     const auto flowSize = fs::file_size(flow);
     std::printf("%10d  %-34s %9.1f MB (process peak so far)\n", size, "peak resident memory",
@@ -402,9 +486,11 @@ JobFigures runJob(Vault& vault, const Options& options, int size) {
         vault.scalar("SELECT COUNT(*) FROM " + table + " WHERE TC='01' AND T1=0").c_str(),
         vault.scalar("SELECT COUNT(*) FROM Orvax").c_str(),
         vault.scalar("SELECT COUNT(*) FROM " + table + " WHERE Lotto_Pres=1").c_str());
+    std::fflush(stdout);
     fs::remove(flow);
     vault.run("DROP TABLE " + table);
-    return {assignment.seconds > 0 ? assignment.documents / assignment.seconds : 0, whole.seconds};
+    return {assignment.seconds > 0 ? assignment.documents / assignment.seconds : 0, whole.seconds,
+            floorSeconds};
 }
 
 // The document-by-document assignment on its own table; its rate.
@@ -413,8 +499,8 @@ double runBaseline(Vault& vault, int size) {
     const std::string setBased = "BASE_SET";
     std::printf("baseline: generating %d documents twice...\n", size);
     std::fflush(stdout);
-    vault.fill(literal, size);
-    vault.fill(setBased, size);
+    vault.fill(literal, size, 0);
+    vault.fill(setBased, size, 0);
     Gateway gateway(vault.cnsPath());
     Listener listener;
     PocketAssignment pockets(gateway.db(), listener);
@@ -470,7 +556,7 @@ std::map<int, double> runOnCluster(const Options& options) {
                     .c_str());
     std::map<int, double> times;
     for (int size : options.clusterSizes) {
-        times[size] = runJob(vault, options, size).wholeSeconds;
+        times[size] = runJob(vault, options, size, kFilled, false).wholeSeconds;
     }
     vault.run(std::string("DROP DATABASE ") + kDatabase);
     return times;
@@ -492,12 +578,33 @@ int main(int argc, char** argv) {
             sysconf(_SC_NPROCESSORS_ONLN), kLoadDays, kLastPocket);
 
         const double baselineRate = runBaseline(vault, options.baseline);
+        std::vector<int> sizes = options.sizes;
+        if (!options.clusterFile.empty()) {
+            for (int size : options.clusterSizes) {
+                if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
+                    sizes.push_back(size);
+                }
+            }
+        }
         std::map<int, double> rates;
         std::map<int, double> singleTimes;
-        for (int size : options.sizes) {
-            const JobFigures figures = runJob(vault, options, size);
-            rates[size] = figures.assignmentRate;
-            singleTimes[size] = figures.wholeSeconds;
+        std::vector<std::string> summary;
+        for (int size : sizes) {
+            for (const StartingState* state : {&kFilled, &kUnstamped}) {
+                const JobFigures figures = runJob(vault, options, size, *state, true);
+                if (state == &kFilled) {
+                    rates[size] = figures.assignmentRate;
+                    singleTimes[size] = figures.wholeSeconds;
+                }
+                char line[200];
+                std::snprintf(
+                    line, sizeof line,
+                    "whole job at %d documents, %s: %.2f s, the server's floor %.2f s, "
+                    "ratio %.2f\n",
+                    size, state->name, figures.wholeSeconds, figures.floorSeconds,
+                    figures.floorSeconds > 0 ? figures.wholeSeconds / figures.floorSeconds : 0.0);
+                summary.push_back(line);
+            }
         }
         vault.run(std::string("DROP DATABASE ") + kDatabase);
         const std::map<int, double> clusterTimes =
@@ -508,11 +615,15 @@ int main(int argc, char** argv) {
                 "docs/s\n",
                 size, rate, baselineRate > 0 ? rate / baselineRate : 0.0, baselineRate);
         }
+        for (const std::string& line : summary) {
+            std::printf("%s", line.c_str());
+        }
         for (const auto& [size, time] : clusterTimes) {
             const auto single = singleTimes.find(size);
             std::printf("whole job at %d documents: %.2f s on the three-node cluster", size, time);
             if (single != singleTimes.end()) {
-                std::printf(", %.2f s on the single server", single->second);
+                std::printf(", %.2f s on the single server (%.2f times)", single->second,
+                            single->second > 0 ? time / single->second : 0.0);
             }
             std::printf("\n");
         }

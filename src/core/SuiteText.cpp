@@ -86,10 +86,25 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first));
 }
 
+// Written out by hand: a flow file calls it four times a record, and a
+// formatted print costs more than the rest of the record.
 std::string twoDigits(int64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2lld", static_cast<long long>(value));
-    return text;
+    // The magnitude as unsigned, which also holds the smallest int64_t's.
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char digits[24];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (digits + sizeof digits - first < 2) {
+        *--first = '0';
+    }
+    if (value < 0) {
+        *--first = '-';
+    }
+    return std::string(first, digits + sizeof digits);
 }
 
 }  // namespace suitetext

@@ -64,7 +64,9 @@ public:
         "SELECT PROGR FROM ORVAX WHERE DataCaricoIn='%s'";
 
     // Pocket assignment: document table, type code, dates from and to
-    // (kPocketRows first takes the first dossier's Prg).
+    // (kPocketRows first takes the first dossier's Prg). Clearing and walking
+    // the rows one by one is what kAssignPockets does in one statement; the
+    // walk stays the reference it is compared with.
     static constexpr const char* kFillSerials =
         "UPDATE %s SET Serial=LPAD(Num_Effetto, 10, '0') WHERE Serial is NULL";
     static constexpr const char* kClearPockets =
@@ -74,33 +76,46 @@ public:
         "SELECT Condizione, Doc_Prg, Prg - %d +1 as Prg, Serial, Num_Effetto, T1, T2, T3, T4 "
         "FROM %s WHERE TC='%s' AND Data_Carico between '%s' AND '%s' ORDER BY Data_Carico, "
         "Condizione, Prg, Doc_Prg";
-    static constexpr const char* kDossierCounts =
-        "SELECT Num_Pratica, Count(*) as TotDoc FROM %s WHERE TC='%s' AND Data_Carico between "
-        "'%s' AND '%s' GROUP BY Num_Pratica";
-    // One row of aggregates: an ORDER BY on a column would be refused by a
-    // server with ONLY_FULL_GROUP_BY, and orders nothing.
-    static constexpr const char* kDossierRange =
-        "SELECT MIN(Prg) as StartDoc, MAX(Prg) as EndDoc, count(*) as TotDoc FROM %s WHERE "
-        "TC='%s' AND Data_Carico between '%s' AND '%s'";
-    // The pockets of a range in one statement, the same as walking kPocketRows
-    // and moving to the next pocket whenever Prg changes: each (Data_Carico,
-    // Condizione, Prg) of the range in that order is a dossier group, the
-    // groups are numbered by the changes of Prg - startDoc + 1 (NULL as 0,
-    // the first group compared with -1), and group g gets pocket 2 + (g - 1)
-    // mod cycle (1 before the first change). Arguments: document table,
-    // cycle (the last pocket - 1, at least 1), startDoc, document table, type
+    // The range's figures in one read of it: its dossiers (the distinct
+    // Num_Pratica, an empty one counting as one, as GROUP BY Num_Pratica
+    // counts its groups), its smallest and largest Prg and its documents.
+    // Aggregates only, so ONLY_FULL_GROUP_BY has nothing to refuse.
+    //
+    // USE INDEX (), here and in the statements below that read a range: the
+    // range is read in the table's own (clustered) order, each page once.
+    // Offered the index on the type code, the server takes it for the type
+    // code alone and then fetches every row of that type by its key, one at
+    // a time: three times slower over a range that is much of the table, and
+    // hardly faster over a small one, since the dates do not narrow it.
+    static constexpr const char* kDossierFigures =
+        "SELECT COUNT(DISTINCT Num_Pratica) + IFNULL(MAX(Num_Pratica IS NULL), 0) AS Dossiers, "
+        "MIN(Prg) as StartDoc, MAX(Prg) as EndDoc, count(*) as TotDoc FROM %s USE INDEX () "
+        "WHERE TC='%s' AND Data_Carico between '%s' AND '%s'";
+    // The pockets of a range in one statement, the same as clearing them
+    // (kClearPockets) and walking kPocketRows, moving to the next pocket
+    // whenever Prg changes: each (Data_Carico, Condizione, Prg) of the range
+    // in that order is a dossier group, the groups are numbered by the
+    // changes of Prg - startDoc + 1 (NULL as 0, the first group compared
+    // with -1), and group g gets pocket 2 + (g - 1) mod cycle (1 before the
+    // first change); NOTA is cleared. Every document of the range is in one
+    // group, so one pass over the rows writes all they need: the server
+    // reads the range once for the groups, once for the documents. The
+    // rows found are the documents of the range (changed or not: assigning
+    // the same range again changes none). Arguments: document table, cycle
+    // (the last pocket - 1, at least 1), startDoc, document table, type
     // code, dates from and to, type code, dates from and to.
     static constexpr const char* kAssignPockets =
-        "UPDATE %s doc INNER JOIN (SELECT Data_Carico, Condizione, Prg, CASE WHEN SUM(Moved) "
-        "OVER w = 0 THEN 1 ELSE 2 + MOD(SUM(Moved) OVER w - 1, %d) END AS Pocket FROM (SELECT "
-        "Data_Carico, Condizione, Prg, Rel <> COALESCE(LAG(Rel) OVER (ORDER BY Data_Carico, "
-        "Condizione, Prg), -1) AS Moved FROM (SELECT DISTINCT Data_Carico, Condizione, Prg, "
-        "COALESCE(Prg - %d + 1, 0) AS Rel FROM %s WHERE TC='%s' AND Data_Carico between '%s' AND "
-        "'%s') dossier) moved WINDOW w AS (ORDER BY Data_Carico, Condizione, Prg ROWS UNBOUNDED "
-        "PRECEDING)) pocket ON doc.Data_Carico <=> pocket.Data_Carico AND doc.Condizione <=> "
-        "pocket.Condizione AND doc.Prg <=> pocket.Prg SET doc.T1=pocket.Pocket, "
-        "doc.T2=pocket.Pocket, doc.T3=pocket.Pocket, doc.T4=pocket.Pocket WHERE doc.TC='%s' AND "
-        "doc.Data_Carico between '%s' AND '%s'";
+        "Update %s doc USE INDEX () INNER JOIN (SELECT Data_Carico, Condizione, Prg, CASE WHEN "
+        "SUM(Moved) OVER w = 0 THEN 1 ELSE 2 + MOD(SUM(Moved) OVER w - 1, %d) END AS Pocket FROM "
+        "(SELECT Data_Carico, Condizione, Prg, Rel <> COALESCE(LAG(Rel) OVER (ORDER BY "
+        "Data_Carico, Condizione, Prg), -1) AS Moved FROM (SELECT DISTINCT Data_Carico, "
+        "Condizione, Prg, COALESCE(Prg - %d + 1, 0) AS Rel FROM %s USE INDEX () WHERE TC='%s' AND "
+        "Data_Carico between '%s' AND '%s') dossier) moved WINDOW w AS (ORDER BY Data_Carico, "
+        "Condizione, Prg ROWS UNBOUNDED PRECEDING)) pocket ON doc.Data_Carico <=> "
+        "pocket.Data_Carico AND doc.Condizione <=> pocket.Condizione AND doc.Prg <=> pocket.Prg "
+        "SET doc.T1=pocket.Pocket, doc.T2=pocket.Pocket, doc.T3=pocket.Pocket, "
+        "doc.T4=pocket.Pocket, doc.NOTA=0 WHERE doc.TC='%s' AND doc.Data_Carico between '%s' AND "
+        "'%s'";
 
     // A transaction spanning several statements of a flow (each run without
     // a transaction of its own), ended by kCommit or a rollback.
@@ -133,12 +148,21 @@ public:
     static constexpr const char* kUpdateBlock =
         "UPDATE Orvax \tSET DataCaricoIn='%s', DataCaricoFin='%s', PraticaIn=%d, PraticaFin=%d, "
         "Num_Pratiche=%d, Num_Documenti=%d WHERE Progr=%d";
-    static constexpr const char* kFillFirstDossier =
-        "UPDATE Orvax orvax INNER JOIN %s doc ON Orvax.PraticaIn=doc.Prg SET "
-        "Orvax.NumPraticaIn=doc.Num_Pratica WHERE Orvax.NumPraticaIn Is Null";
-    static constexpr const char* kFillLastDossier =
-        "UPDATE Orvax orvax INNER JOIN %s doc ON Orvax.PraticaFin=doc.Prg SET "
-        "Orvax.NumPraticaFin=doc.Num_Pratica WHERE Orvax.NumPraticaFin Is Null";
+    // The dossier numbers of the log rows that have none yet (document table
+    // twice): each from the first document, in the table's order, whose Prg
+    // is the row's PraticaIn or PraticaFin, as joining the log with the
+    // documents gave; a row without such a document keeps its NULL. The
+    // search stops at that document: the first dossier's is near the start
+    // of the table, and the table is read once, not once for each column.
+    static constexpr const char* kFillDossiers =
+        "UPDATE Orvax orvax SET orvax.NumPraticaIn=IFNULL(orvax.NumPraticaIn, (SELECT "
+        "doc.Num_Pratica FROM %s doc WHERE doc.Prg=orvax.PraticaIn LIMIT 1)), "
+        "orvax.NumPraticaFin=IFNULL(orvax.NumPraticaFin, (SELECT doc.Num_Pratica FROM %s doc "
+        "WHERE doc.Prg=orvax.PraticaFin LIMIT 1)) WHERE orvax.NumPraticaIn Is Null OR "
+        "orvax.NumPraticaFin Is Null";
+    // The rows it finds (changed or not) are the documents of the range
+    // stamped with the batch: what kStampedDocuments would count, known
+    // without reading the range again.
     static constexpr const char* kMarkBatch =
         "UPDATE %s SET Lotto_Pres = %d WHERE TC='%s' AND Data_Carico between '%s' AND '%s'";
     // A block extracted again over fewer dates: its documents left out of
@@ -146,9 +170,11 @@ public:
     static constexpr const char* kUnmarkLeftOut =
         "UPDATE %s SET Lotto_Pres = NULL WHERE Lotto_Pres = %d AND TC='%s' AND NOT (Data_Carico "
         "between '%s' AND '%s')";
+    // Only the columns of the records: the server sorts the range in the
+    // flow's order, and narrow rows sort in memory.
     static constexpr const char* kRecalledFlowDocuments =
-        "SELECT * FROM %s WHERE TC='%s' AND Data_Carico between '%s' AND '%s' ORDER BY "
-        "Condizione, Data_carico, Prg, Doc_Prg";
+        "SELECT Serial, T1, T2, T3, T4 FROM %s USE INDEX () WHERE TC='%s' AND Data_Carico between "
+        "'%s' AND '%s' ORDER BY Condizione, Data_carico, Prg, Doc_Prg";
 
     // Remittances: job name, job date "AAMMGG" (and the batch); the detail
     // query's :Lotto_Pres is bound from the list's current row; the vault

@@ -105,6 +105,11 @@ int KroTransaction::rowsAffected() const {
     return dbUtils_.query(kUtility)->resultCount();
 }
 
+int64_t KroTransaction::rowsMatched() const {
+    const MySqlDataSet* statement = rows();
+    return statement != nullptr ? statement->rowsMatched() : -1;
+}
+
 void KroTransaction::rollback() {
     // A server that went away has rolled back already; the call then fails
     // quietly.

@@ -25,6 +25,7 @@
 // the COMMIT went is the caller's to settle (commitUnanswered()).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -55,6 +56,8 @@ public:
     bool query(const std::string& sql);
     MySqlDataSet* rows() const;
     int rowsAffected() const;
+    // The rows the last UPDATE found, whether it changed them or not.
+    int64_t rowsMatched() const;
 
     // After run(): whether a statement failed (as opposed to the body
     // declining), its message, and the attempts made.

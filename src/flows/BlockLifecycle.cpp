@@ -218,6 +218,8 @@ BlockLifecycle::Result BlockLifecycle::write(FlowListener& listener, KroTrack& t
         return result;
     }
     listener.progress(result.records, result.records);
+    // Stamping a large range takes a while: the operator sees what is going on.
+    listener.statusText("Registrazione del blocco e marcatura dei documenti (Attendere...)");
     const RecalledItemsWriter::LogResult logged =
         writer.logBlock(range, counts, block, result.records);
     Known known = logged.logged ? Known::kLogged : Known::kNotLogged;

@@ -1,6 +1,7 @@
 #include "flows/PocketAssignment.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "db/KroDBUtils.h"
 #include "db/KroQueryBase.h"
@@ -18,6 +19,12 @@ constexpr int kUtility = -1;
 
 int asInt(MySqlDataSet* dataSet, const char* name) {
     return dataSet != nullptr ? static_cast<int>(dataSet->fieldByName(name).asInteger()) : 0;
+}
+
+void closeFigures(MySqlDataSet* figures) {
+    if (figures != nullptr) {
+        figures->close();
+    }
 }
 
 }  // namespace
@@ -45,27 +52,22 @@ bool PocketAssignment::countDocuments(const DocumentRange& range, DocumentCounts
         return false;
     }
     // A statement that failed has shown why: it did not find "no dossiers".
-    if (!dbUtils_.run(range.fill(Catalog::kDossierCounts, dbUtils_), KroQueryBase::kOpen, true,
-                      kUtility, true)) {
-        return false;
-    }
-    const int dossiers = dbUtils_.query(kUtility)->resultCount();
-    if (dossiers < 1) {
-        listener_.error("Nessuna pratica estratta");
-        return false;
-    }
-    counts.dossiers = dossiers;
-    if (!dbUtils_.run(range.fill(Catalog::kDossierRange, dbUtils_), KroQueryBase::kOpen, true,
+    if (!dbUtils_.run(range.fill(Catalog::kDossierFigures, dbUtils_), KroQueryBase::kOpen, true,
                       kUtility, true)) {
         return false;
     }
     MySqlDataSet* figures = dbUtils_.currentDataSet();
+    const int dossiers = asInt(figures, "Dossiers");
+    if (dossiers < 1) {
+        closeFigures(figures);
+        listener_.error("Nessuna pratica estratta");
+        return false;
+    }
+    counts.dossiers = dossiers;
     counts.totDoc = asInt(figures, "TotDoc");
     counts.startDoc = asInt(figures, "StartDoc");
     counts.endDoc = asInt(figures, "EndDoc");
-    if (figures != nullptr) {
-        figures->close();
-    }
+    closeFigures(figures);
     if (counts.totDoc == 0) {
         listener_.error("Non ci sono effetti da selezionare");
         return false;
@@ -73,9 +75,9 @@ bool PocketAssignment::countDocuments(const DocumentRange& range, DocumentCounts
     return true;
 }
 
-// Clearing and assigning are one unit, run again from the start when
-// another workstation's transaction got in its way (a deadlock, a conflict on
-// a cluster).
+// The assignment (clearing included) is one unit, run again from the start
+// when another workstation's transaction got in its way (a deadlock, a
+// conflict on a cluster).
 int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, int lastPocket) {
     listener_.statusText("Cancellazione vecchie assegnazioni");
     if (!range.check(dbUtils_, listener_)) {
@@ -88,16 +90,11 @@ int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, in
     const std::string assign =
         Catalog::fill(Catalog::kAssignPockets, range.docTable(), cycle, startDoc, range.docTable(),
                       typeCode, from, to, typeCode, from, to);
-    const char* failure = nullptr;
     std::string refusal;
     bool told = false;
     int assigned = 0;
     KroTransaction unit(dbUtils_, env_);
     const bool done = unit.run([&](KroTransaction& tx) {
-        failure = "Errore: Query Cancellazione Caselle preesist.)";
-        if (!tx.execute(range.fill(Catalog::kClearPockets, dbUtils_))) {
-            return false;
-        }
         if (!told) {
             told = true;
             listener_.monitorLine(
@@ -106,16 +103,18 @@ int PocketAssignment::assignPockets(const DocumentRange& range, int startDoc, in
             listener_.statusText(
                 "Assegnazione tasche  (Attendere! può richiedere un tempo anche lungo)...");
         }
-        failure = "Errore nella query di ingresso n .1";
         if (!tx.execute(assign)) {
             return false;
         }
-        assigned = tx.rowsAffected();
+        // The documents given a pocket, also those whose pocket stayed the
+        // same; a server that does not say found those it changed.
+        const int64_t found = tx.rowsMatched();
+        assigned = found >= 0 ? static_cast<int>(found) : tx.rowsAffected();
         refusal.clear();
         return !guard_ || guard_(tx, refusal);
     });
     if (!done) {
-        return undo(refusal.empty() ? failure : refusal.c_str());
+        return undo(refusal.empty() ? "Errore nella query di ingresso n .1" : refusal.c_str());
     }
     listener_.progress(assigned, assigned);
     return assigned;

@@ -13,17 +13,18 @@
 // The pockets: the documents of the range, in the order Data_Carico,
 // Condizione, Prg, Doc_Prg, take pockets from 2 up to the last pocket and
 // then from 2 again, moving to the next pocket only where Prg changes from
-// one document to the next; T1 to T4 all get the same pocket. The old
-// pockets of the range (and NOTA) are cleared first.
+// one document to the next; T1 to T4 all get the same pocket, and NOTA is
+// cleared, in the same pass over the rows.
 //
-// All or nothing: clearing and assigning run in one transaction, so a
-// statement refused, a commit that fails or a server that goes away leaves
-// every pocket of the range as it was before (the server rolls back), and a
+// All or nothing: the assignment runs in one transaction, so a statement
+// refused, a commit that fails or a server that goes away leaves every
+// pocket of the range as it was before (the server rolls back), and a
 // monitor line says so. A transaction given up for a conflict with another
 // workstation's (a deadlock, a cluster's certification) is run again
-// (KroTransaction). The assignment is one statement the server works
-// out for the whole range (KroTableCatalog::kAssignPockets), with the same
-// results as walking the documents one by one.
+// (KroTransaction). The assignment is one statement the server works out
+// for the whole range (KroTableCatalog::kAssignPockets), with the same
+// results as clearing the pockets and walking the documents one by one; the
+// counts are one read of the range too (kDossierFigures).
 //
 // Failures of statements are shown by the gateway (its box); the step's own
 // messages go through the listener. Nothing runs on a range that
@@ -61,7 +62,8 @@ public:
 
     // Clears and assigns the pockets of the range (startDoc: the range's
     // smallest Prg, from countDocuments). The number of documents given a
-    // pocket, -1 when the assignment failed and was undone.
+    // pocket (those whose pocket stayed the same included), -1 when the
+    // assignment failed and was undone.
     int assignPockets(const DocumentRange& range, int startDoc, int lastPocket);
 
     // A check run last in the assignment's transaction: false (refusal set)

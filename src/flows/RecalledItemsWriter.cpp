@@ -15,6 +15,8 @@
 #include "flows/DocumentRange.h"
 #include "flows/FlowListener.h"
 #include "platform/MySqlDataSet.h"
+#include "platform/MySqlField.h"
+#include "records/KroRecord.h"
 #include "records/KroTrack.h"
 
 namespace {
@@ -80,8 +82,9 @@ RecalledItemsWriter::Outcome RecalledItemsWriter::writeRecords(KroTrack& track, 
                                                                int expected, int& records,
                                                                std::vector<std::string>& problems) {
     listener_.progress(0, expected);
+    Slots slots;
     for (rows.first(); !rows.eof();) {
-        if (!buildAndWrite(track, rows, problems)) {
+        if (!buildAndWrite(track, rows, slots, problems)) {
             problems.push_back(kWriteError);
             return Outcome::kRecordFailed;
         }
@@ -99,30 +102,47 @@ RecalledItemsWriter::Outcome RecalledItemsWriter::writeRecords(KroTrack& track, 
 
 bool RecalledItemsWriter::writeRecord(KroTrack& track, MySqlDataSet& rows) {
     std::vector<std::string> problems;
-    const bool written = buildAndWrite(track, rows, problems);
+    Slots slots;
+    const bool written = buildAndWrite(track, rows, slots, problems);
     for (const std::string& problem : problems) {
         listener_.error(problem);
     }
     return written;
 }
 
-bool RecalledItemsWriter::buildAndWrite(KroTrack& track, MySqlDataSet& rows,
+// The columns and fields are found by name for the first record only: a
+// file of a million records would otherwise spend more time looking them up
+// than writing them.
+bool RecalledItemsWriter::buildAndWrite(KroTrack& track, MySqlDataSet& rows, Slots& slots,
                                         std::vector<std::string>& problems) {
     try {
         track.selectByName(kRecordName);
-        track.activeRecord().fieldByAliasOrThrow("SRT_KEY")->setValue(
-            suitetext::trimmed(rows.fieldByName("Serial").asString()));
+        if (slots.key == nullptr) {
+            slots.find(track.activeRecord(), rows);
+        }
+        slots.key->setValue(suitetext::trimmed(slots.serial->asString()));
         for (int pass = 0; pass < 4; ++pass) {
-            const int64_t pocket = rows.fieldByName(kPocketColumns[pass]).asInteger();
-            track.activeRecord()
-                .fieldByAliasOrThrow(kPocketAliases[pass])
-                ->setValue(suitetext::twoDigits(pocket));
+            slots.pockets[pass]->setValue(suitetext::twoDigits(slots.columns[pass]->asInteger()));
         }
     } catch (const std::runtime_error& layoutError) {
         problems.push_back(layoutError.what());
         return false;
     }
     return track.writeActive(-1);
+}
+
+void RecalledItemsWriter::Slots::find(KroRecord& record, MySqlDataSet& rows) {
+    KroField* foundKey = record.fieldByAliasOrThrow("SRT_KEY");
+    KroField* foundPockets[4];
+    for (int pass = 0; pass < 4; ++pass) {
+        foundPockets[pass] = record.fieldByAliasOrThrow(kPocketAliases[pass]);
+    }
+    serial = &rows.fieldByName("Serial");
+    for (int pass = 0; pass < 4; ++pass) {
+        columns[pass] = &rows.fieldByName(kPocketColumns[pass]);
+        pockets[pass] = foundPockets[pass];
+    }
+    key = foundKey;
 }
 
 // One transaction, run again after a conflict with another program's: the
@@ -142,10 +162,9 @@ RecalledItemsWriter::LogResult RecalledItemsWriter::logBlock(const DocumentRange
         result.refusal.clear();
         return tx.execute(Catalog::fill(Catalog::kMarkBatch, table, blockNumber,
                                         range.quotedTypeCode(dbUtils_), from, to)) &&
-               checkStamps(tx, range, blockNumber, records, result.refusal) &&
+               checkStamps(tx, range, blockNumber, records, tx.rowsMatched(), result.refusal) &&
                writeLogRow(tx, range, counts, blockNumber, result) &&
-               tx.execute(Catalog::fill(Catalog::kFillFirstDossier, table)) &&
-               tx.execute(Catalog::fill(Catalog::kFillLastDossier, table)) &&
+               tx.execute(Catalog::fill(Catalog::kFillDossiers, table, table)) &&
                tx.execute(Catalog::kTakeTurn) && endClaim(tx, blockNumber, result.refusal);
     });
     result.unanswered = !result.logged && unit.commitUnanswered();
@@ -192,20 +211,25 @@ bool RecalledItemsWriter::writeLogRow(KroTransaction& tx, const DocumentRange& r
 }
 
 // Documents loaded into the range after the file was written would carry a
-// batch whose file does not hold them.
+// batch whose file does not hold them. The stamping's rows found are the
+// stamped documents of the range; a server that does not say is asked.
 bool RecalledItemsWriter::checkStamps(KroTransaction& tx, const DocumentRange& range,
-                                      int blockNumber, int records, std::string& refusal) {
-    if (!tx.query(Catalog::fill(Catalog::kStampedDocuments, range.docTable(),
-                                range.quotedTypeCode(dbUtils_), range.quotedFrom(dbUtils_),
-                                range.quotedTo(dbUtils_), blockNumber))) {
-        return false;
+                                      int blockNumber, int records, int64_t stampedByStatement,
+                                      std::string& refusal) {
+    int64_t stamped = stampedByStatement;
+    if (stamped < 0) {
+        if (!tx.query(Catalog::fill(Catalog::kStampedDocuments, range.docTable(),
+                                    range.quotedTypeCode(dbUtils_), range.quotedFrom(dbUtils_),
+                                    range.quotedTo(dbUtils_), blockNumber))) {
+            return false;
+        }
+        stamped = tx.rows()->fieldByName("Stamped").asInteger();
     }
-    const int stamped = static_cast<int>(tx.rows()->fieldByName("Stamped").asInteger());
     if (stamped != records) {
         refusal = Catalog::fill(
             "Il file di scarico ha %d documenti ma il periodo ne ha ora %d: il blocco %d non è "
             "stato registrato",
-            records, stamped, blockNumber);
+            records, static_cast<int>(stamped), blockNumber);
         return false;
     }
     return true;

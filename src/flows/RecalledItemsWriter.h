@@ -10,10 +10,10 @@
 //   if (writer.writeFile(*flowTrack, range, counts, records) == Outcome::kWritten)
 //       auto logged = writer.logBlock(range, counts, blockNumber, records);
 //
-// The documents are read from the server one at a time in data set 1 (in
-// the order Condizione, Data_carico, Prg, Doc_Prg), so memory does not grow
-// with the range. Each record: SRT_KEY the Serial with its blanks trimmed,
-// SRT_T1 to SRT_T4 the pockets as "%.2d".
+// The documents are read from the server one at a time in data set 1 (in the
+// order Condizione, Data_carico, Prg, Doc_Prg; only the columns of the
+// records), so memory does not grow with the range. Each record: SRT_KEY the
+// Serial with its blanks trimmed, SRT_T1 to SRT_T4 the pockets as "%.2d".
 //
 // The block's life around it (the claim renewed, the file held back under
 // its staging name until the block is logged, then put in place, and what
@@ -22,17 +22,19 @@
 //   1. writeFile: every record written and the file closed (synced to the
 //      disk); with staged writing and hold-on-close the file is held back;
 //   2. logBlock: in one transaction the batch stamped, the documents stamped
-//      checked to be exactly the records written, the log row inserted with
-//      the block's number as its Progr (never the server's counter: a
-//      Galera cluster steps it by its size) or updated (the same range
-//      extracted again: the same Progr, NumPraticaIn and NumPraticaFin
-//      kept), its dossier numbers filled when empty, and last the turn
-//      taken and the claim marked logged (BlockClaims, when given: it must
-//      still stand). Run again after a conflict (KroTransaction).
+//      (the rows the stamping found) checked to be exactly the records
+//      written, the log row inserted with the block's number as its Progr
+//      (never the server's counter: a Galera cluster steps it by its size) or
+//      updated (the same range extracted again: the same Progr, NumPraticaIn
+//      and NumPraticaFin kept), its dossier numbers filled when empty, and
+//      last the turn taken and the claim marked logged (BlockClaims, when
+//      given: it must still stand). Run again after a conflict
+//      (KroTransaction).
 //
 // Progress comes every kProgressStep documents.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,12 @@ class BlockClaims;
 class DocumentRange;
 class FlowListener;
 class KroDBUtils;
+class KroField;
+class KroRecord;
 class KroTrack;
 class KroTransaction;
 class MySqlDataSet;
+class MySqlField;
 
 class RecalledItemsWriter {
 public:
@@ -96,12 +101,23 @@ private:
     // the reading is over.
     Outcome writeRecords(KroTrack& track, MySqlDataSet& rows, int expected, int& records,
                          std::vector<std::string>& problems);
-    bool buildAndWrite(KroTrack& track, MySqlDataSet& rows, std::vector<std::string>& problems);
+    // The columns of a row and the fields of the record they go to.
+    struct Slots {
+        KroField* key = nullptr;  // null until found
+        KroField* pockets[4] = {};
+        MySqlField* serial = nullptr;
+        MySqlField* columns[4] = {};
+        // Throws when the record lacks a field, leaving the slots unfound.
+        void find(KroRecord& record, MySqlDataSet& rows);
+    };
+
+    bool buildAndWrite(KroTrack& track, MySqlDataSet& rows, Slots& slots,
+                       std::vector<std::string>& problems);
     bool endClaim(KroTransaction& tx, int blockNumber, std::string& refusal);
     bool writeLogRow(KroTransaction& tx, const DocumentRange& range, const DocumentCounts& counts,
                      int blockNumber, LogResult& result);
     bool checkStamps(KroTransaction& tx, const DocumentRange& range, int blockNumber, int records,
-                     std::string& refusal);
+                     int64_t stampedByStatement, std::string& refusal);
 
     KroDBUtils& dbUtils_;
     FlowListener& listener_;

@@ -152,11 +152,13 @@ void MySqlDataSet::drop() {
 
 bool MySqlDataSet::execute() {
     close();
+    rowsMatched_ = -1;
     MySqlResult result;
     if (!run(result)) {
         return false;
     }
     rowsAffected_ = result.rowsAffected;
+    rowsMatched_ = result.rowsMatched;
     return true;
 }
 

@@ -103,6 +103,9 @@ public:
     const MySqlValue* valueAt(int row, int column) const;
     // Rows changed by the last execute(); -1 before one.
     int64_t rowsAffected() const { return rowsAffected_; }
+    // Rows an UPDATE found, changed or not, by the last execute(); -1 when
+    // the server did not say (another kind of statement).
+    int64_t rowsMatched() const { return rowsMatched_; }
 
     // Cursor moves; false when a change being edited could not be posted
     // (the cursor then stays), and for a streaming data set when the move
@@ -177,6 +180,7 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     int64_t rowsAffected_ = -1;
+    int64_t rowsMatched_ = -1;
     bool streaming_ = false;
     std::unique_ptr<MySqlStream> stream_;
     std::vector<MySqlValue> boundValues_;

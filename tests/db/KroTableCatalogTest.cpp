@@ -102,8 +102,8 @@ TEST_F(CatalogTest, ConnectingStatementsRun) {
 TEST_F(CatalogTest, PocketAssignmentWritesThePocketsBackRowByRow) {
     EXPECT_EQ(run(C::fill(C::kFillSerials, doc), 0, -1), 1);
     EXPECT_EQ(run(C::fill(C::kClearPockets, doc, "01", kFrom, kTo), 0, -1), 3);
-    EXPECT_EQ(run(C::fill(C::kDossierCounts, doc, "01", kFrom, kTo), 1, -1), 2);
-    EXPECT_EQ(run(C::fill(C::kDossierRange, doc, "01", kFrom, kTo), 1, -1), 1);
+    EXPECT_EQ(run(C::fill(C::kDossierFigures, doc, "01", kFrom, kTo), 1, -1), 1);
+    EXPECT_EQ(field("Dossiers"), "2");
     EXPECT_EQ(field("StartDoc"), "10");
     EXPECT_EQ(field("EndDoc"), "11");
     EXPECT_EQ(field("TotDoc"), "3");
@@ -147,16 +147,35 @@ TEST_F(CatalogTest, RecalledItemsFlowStatementsRun) {
     // Rows changed count, not rows found: rewriting the same values gives 0.
     EXPECT_EQ(run(C::fill(C::kUpdateBlock, kFrom, kTo, 10, 11, 2, 3, block), 0, -1), 0);
     EXPECT_EQ(run(C::fill(C::kUpdateBlock, kFrom, kTo, 10, 11, 2, 4, block), 0, -1), 1);
-    EXPECT_EQ(run(C::fill(C::kFillFirstDossier, doc), 0, -1), 1);
-    EXPECT_EQ(run(C::fill(C::kFillLastDossier, doc), 0, -1), 1);
+    EXPECT_EQ(run(C::fill(C::kFillDossiers, doc, doc), 0, -1), 1);
     EXPECT_EQ(db.scalar("SELECT CONCAT(NumPraticaIn, '-', NumPraticaFin) FROM Orvax"), "P10-P11");
     // Filled once: a second run finds them no longer empty.
-    EXPECT_EQ(run(C::fill(C::kFillFirstDossier, doc), 0, -1), 0);
+    EXPECT_EQ(run(C::fill(C::kFillDossiers, doc, doc), 0, -1), 0);
 
     EXPECT_EQ(run(C::fill(C::kMarkBatch, doc, block, "01", kFrom, kTo), 0, -1), 3);
     EXPECT_EQ(run(C::fill(C::kRecalledFlowDocuments, doc, "01", kFrom, kTo), 1, 2), 3);
-    EXPECT_EQ(walk(gateway.currentDataSet(), "Lotto_Pres"), (Texts{"1", "1", "1"}));
+    EXPECT_EQ(walk(gateway.currentDataSet(), "Serial"), (Texts{"", "S2", "S3"}));
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Lotto_Pres) FROM " + doc + " WHERE TC='01'"), "1,1,1");
     EXPECT_EQ(run(C::kExtractionLog, 1, 4), 1);
+}
+
+// As the log joined with the documents gave them: the first document of the
+// table (in its own order) with the row's Prg, its number even when empty;
+// a row without such a document, or already filled, is left alone.
+TEST_F(CatalogTest, TheDossierNumbersComeFromTheFirstDocumentOfTheirPrg) {
+    // After the catalogue's documents (Prg 10, 10, 11, 12, numbers P10 to P12).
+    db.exec("INSERT INTO " + doc +
+            " (Num_Effetto, Prg, Num_Pratica) VALUES (30, 11, 'LATER'), (31, 13, NULL), (32, 13, "
+            "'AFTER_EMPTY')");
+    db.exec(
+        "INSERT INTO Orvax (Progr, PraticaIn, PraticaFin, NumPraticaIn, NumPraticaFin) VALUES (1, "
+        "10, 11, NULL, NULL), (2, 11, 99, 'KEPT', NULL), (3, 13, 12, NULL, 'KEPT')");
+    run(C::fill(C::kFillDossiers, doc, doc), 0, -1);
+    const auto rows = db.rows(
+        "SELECT Progr, IFNULL(NumPraticaIn, 'NULL'), IFNULL(NumPraticaFin, 'NULL') FROM Orvax "
+        "ORDER BY Progr");
+    EXPECT_EQ(rows, (std::vector<TestDatabase::Row>{
+                        {"1", "P10", "P11"}, {"2", "KEPT", "NULL"}, {"3", "NULL", "KEPT"}}));
 }
 
 TEST_F(CatalogTest, SelectionFlowStatementsRun) {

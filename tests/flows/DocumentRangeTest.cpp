@@ -44,8 +44,9 @@ TEST_F(DocumentRangeOnServer, FillsAStatementAndRefusesWhatMustNotGoIntoIt) {
     const DocumentRange range(kDoc, "0A", "2024-03-01", "2024-03-05");
     EXPECT_TRUE(range.check(gateway, listener));
     EXPECT_EQ(range.fill(KroTableCatalog::kRecalledFlowDocuments, gateway),
-              "SELECT * FROM DOC WHERE TC='0A' AND Data_Carico between '2024-03-01' AND "
-              "'2024-03-05' ORDER BY Condizione, Data_carico, Prg, Doc_Prg");
+              "SELECT Serial, T1, T2, T3, T4 FROM DOC USE INDEX () WHERE TC='0A' AND Data_Carico "
+              "between '2024-03-01' AND '2024-03-05' ORDER BY Condizione, Data_carico, Prg, "
+              "Doc_Prg");
 
     EXPECT_FALSE(DocumentRange("DOC-1", "01", "2024-03-01", "2024-03-05").check(gateway, listener));
     EXPECT_EQ(box.shown.size(), 1u);

@@ -199,14 +199,16 @@ TEST_F(PocketAssignmentTest, AStatementRefusedMidWayUndoesTheWholeStep) {
     EXPECT_EQ(pocketsByItem(), (Texts{"2/2/2/2 0", "3/3/3/3 0", "4/4/4/4 0"}));
 }
 
+// The old NOTA is cleared by the statement that writes the pockets.
 TEST_F(PocketAssignmentTest, ARefusedClearingChangesNothing) {
     insert({document(kFrom, 1), document(kFrom, 2)});
     db.exec(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON DOC FOR EACH ROW IF NEW.T1 = 0 AND NEW.Prg = 2 "
-        "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'azzeramento rifiutato'; END IF");
+        "CREATE TRIGGER refuse BEFORE UPDATE ON DOC FOR EACH ROW IF NEW.NOTA = 0 AND OLD.NOTA <> 0 "
+        "AND NEW.Prg = 2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'azzeramento rifiutato'; "
+        "END IF");
     EXPECT_EQ(pockets.assignPockets(range(kFrom, kTo), 1, 22), -1);
-    EXPECT_EQ(listener.errors, (Texts{"Errore: Query Cancellazione Caselle preesist.)"}));
-    EXPECT_EQ(listener.monitor, (Texts{kGone}));
+    EXPECT_EQ(listener.errors, (Texts{"Errore nella query di ingresso n .1"}));
+    EXPECT_EQ(listener.monitor.back(), kGone);
     EXPECT_EQ(pocketsByItem(), (Texts{"9/9/9/9 1", "9/9/9/9 1"}));
 }
 

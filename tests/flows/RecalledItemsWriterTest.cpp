@@ -77,16 +77,17 @@ protected:
     }
 
     // 5,000 documents of 500 dossiers, pocket 2, loaded on the range's first
-    // day, made large enough (20 MB in all) that most of them are still on
-    // the server when a reading is cut.
+    // day, their rows as read made large enough (serials padded with blanks
+    // to 4,000 characters, 20 MB in all) that most of them are still on the
+    // server when a reading is cut.
     void insertLargeDossiers() {
         std::vector<Document> documents;
         for (int i = 0; i < 5000; ++i) {
             documents.push_back(withPocket(document(kFrom, 1 + i / 10, 1 + i % 10), 2));
         }
         insert(documents);
-        db.exec("ALTER TABLE DOC ADD COLUMN Filler VARCHAR(4000) NOT NULL DEFAULT ''");
-        db.exec("UPDATE DOC SET Filler = REPEAT('x', 4000)");
+        db.exec("ALTER TABLE DOC MODIFY Serial VARCHAR(4000)");
+        db.exec("UPDATE DOC SET Serial = CONCAT(REPEAT(' ', 3990), LPAD(Num_Effetto, 10, '0'))");
     }
 
     // No staged file left in the folder.
@@ -165,7 +166,9 @@ TEST_F(RecalledItemsWriterTest, WritesOneSorterRecordPerDocumentAndLogsTheBlock)
     EXPECT_EQ(batches(), (Texts{"1", "1", "1", "1", "1", "0", "0"}));
     EXPECT_EQ(listener.status,
               (Texts{"Estrazione dati dal database (Attendere...)", "Output della procedura",
-                     "Scrittura del file di output", "Scarico terminato"}));
+                     "Scrittura del file di output",
+                     "Registrazione del blocco e marcatura dei documenti (Attendere...)",
+                     "Scarico terminato"}));
     EXPECT_EQ(listener.steps.front(), std::make_pair(0, 5));
     EXPECT_EQ(listener.steps.back(), std::make_pair(5, 5));
     EXPECT_TRUE(listener.errors.empty());

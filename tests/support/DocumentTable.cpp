@@ -142,7 +142,7 @@ bool RealisticDocuments::next(Document& d) {
     d.prg = prg_;
     d.numPratica = pratica_;
     d.stat = uniform(1, 10) == 1 ? 'J' : 'A';
-    d.lottoPres = 0;  // not presented yet
+    d.lottoPres = options_.lottoPres;  // not presented yet
     d.importo = std::to_string(uniform(100, 999999)) + "." + std::to_string(uniform(10, 99));
     d.scadenza = loadDate(uniform(30, 120));
     char branch[8];

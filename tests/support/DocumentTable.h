@@ -10,8 +10,8 @@
 // RealisticDocuments makes the documents of a vault job one at a time (a
 // million of them never sit in memory): dossiers (Prg 1, 2, ...) of 1 to 20
 // documents loaded over a few days, the type code mostly "01", a few
-// documents without a serial, none presented yet (Lotto_Pres 0); the same
-// seed gives the same documents.
+// documents without a serial, none presented yet (Lotto_Pres 0, or NULL as
+// the options say); the same seed gives the same documents.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,9 @@ struct RealisticOptions {
     int loadDays = 10;  // load dates from 2024-03-01 on
     int maxDossier = 20;
     int firstItem = 100001;
+    // The presentation batch every document starts with: 0, or none (NULL,
+    // so stamping it makes the row longer).
+    std::optional<int> lottoPres = 0;
 };
 
 // The documents, dossier after dossier, exactly options.documents of them
