@@ -13,12 +13,13 @@
 // floor. In the same run it times the document-by-document assignment (one
 // UPDATE per document, each committed) on a table of its own, checks that both
 // give the same pockets there, and compares the rates. With a cluster, it then
-// times the same job on a three-node Galera cluster (its node 1) and sets the
-// whole job's time beside the single server's (the single server runs the
+// times the same job on a three-node Galera cluster (its node 1), and again
+// through the load balancer in front of it when one is given, and sets the
+// whole job's times beside the single server's (the single server runs the
 // cluster's sizes too).
 //
 //   orvax_bench [--server FILE] [--sizes N,N,...] [--baseline N] [--work DIR]
-//               [--cluster FILE] [--cluster-sizes N,N,...]
+//               [--cluster FILE] [--cluster-sizes N,N,...] [--balancer FILE]
 //
 // FILE is the server file tests/server/start.sh writes (default: the
 // variable ORVAX_TEST_SERVER); sizes default to 10000,100000 (the variable
@@ -94,6 +95,7 @@ struct Options {
     int baseline = 10000;
     std::string work;
     std::string clusterFile;
+    std::string balancerFile;  // the cluster's load balancer, as a server file
     std::vector<int> clusterSizes = {100000};
 };
 
@@ -174,6 +176,8 @@ Options parseOptions(int argc, char** argv) {
             options.work = value;
         } else if (name == "--cluster") {
             options.clusterFile = value;
+        } else if (name == "--balancer") {
+            options.balancerFile = value;
         } else if (name == "--cluster-sizes") {
             options.clusterSizes = parseSizes(value);
         } else {
@@ -543,13 +547,15 @@ void createExtractionLog(Vault& vault, const Options& options) {
     }
 }
 
-// The whole job's times on the cluster, by size.
-std::map<int, double> runOnCluster(const Options& options) {
-    const Server server = readServer(options.clusterFile);
+// The whole job's times on the cluster reached at the server file's
+// address (a node, or the load balancer in front of them), by size.
+std::map<int, double> runOnCluster(const Options& options, const std::string& file,
+                                   const char* reached) {
+    const Server server = readServer(file);
     Vault vault(server, options.work);
     createExtractionLog(vault, options);
-    std::printf("three-node cluster: node 1 at %s:%d (%s, cluster size %s)\n", server.host.c_str(),
-                server.port, vault.scalar("SELECT VERSION()").c_str(),
+    std::printf("three-node cluster: %s at %s:%d (%s, cluster size %s)\n", reached,
+                server.host.c_str(), server.port, vault.scalar("SELECT VERSION()").c_str(),
                 vault
                     .scalar("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
                             "VARIABLE_NAME='WSREP_CLUSTER_SIZE'")
@@ -608,7 +614,12 @@ int main(int argc, char** argv) {
         }
         vault.run(std::string("DROP DATABASE ") + kDatabase);
         const std::map<int, double> clusterTimes =
-            options.clusterFile.empty() ? std::map<int, double>() : runOnCluster(options);
+            options.clusterFile.empty() ? std::map<int, double>()
+                                        : runOnCluster(options, options.clusterFile, "node 1");
+        const std::map<int, double> balancerTimes =
+            options.balancerFile.empty()
+                ? std::map<int, double>()
+                : runOnCluster(options, options.balancerFile, "its load balancer");
         for (const auto& [size, rate] : rates) {
             std::printf(
                 "assignment at %d documents: %.0f docs/s, %.0f times the baseline's %.0f "
@@ -621,6 +632,9 @@ int main(int argc, char** argv) {
         for (const auto& [size, time] : clusterTimes) {
             const auto single = singleTimes.find(size);
             std::printf("whole job at %d documents: %.2f s on the three-node cluster", size, time);
+            if (const auto balanced = balancerTimes.find(size); balanced != balancerTimes.end()) {
+                std::printf(", %.2f s through its load balancer", balanced->second);
+            }
             if (single != singleTimes.end()) {
                 std::printf(", %.2f s on the single server (%.2f times)", single->second,
                             single->second > 0 ? time / single->second : 0.0);
