@@ -171,7 +171,7 @@ public:
         "UPDATE %s SET Lotto_Pres = NULL WHERE Lotto_Pres = %d AND TC='%s' AND NOT (Data_Carico "
         "between '%s' AND '%s')";
     // Only the columns of the records: the server sorts the range in the
-    // flow's order, and narrow rows sort in memory.
+    // flow's order and sends it, a fraction of the bytes of whole rows.
     static constexpr const char* kRecalledFlowDocuments =
         "SELECT Serial, T1, T2, T3, T4 FROM %s USE INDEX () WHERE TC='%s' AND Data_Carico between "
         "'%s' AND '%s' ORDER BY Condizione, Data_carico, Prg, Doc_Prg";
