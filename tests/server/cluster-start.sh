@@ -305,6 +305,33 @@ EOF
     write_server_info "$state/balancer.info" "$port" ""
 }
 
+# The size of the cluster node N sees ("" when it does not answer).
+seen_size() {
+    "$mariadb" --no-defaults --protocol=tcp -h 127.0.0.1 -P "$(node_port "$1" 1)" -u orvax \
+        -porvax-test --connect-timeout=2 -N -B -e "SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'" \
+        2>/dev/null | cut -f2
+}
+
+# Waits until the running nodes other than N no longer count N: a node that
+# comes back while the others still hold its old self in their view finds
+# itself partitioned from them and leaves again.
+wait_dropped() {
+    local node=$1 other running=()
+    for other in "${nodes[@]}"; do
+        [ "$other" != "$node" ] && node_running "$other" && running+=("$other")
+    done
+    local deadline=$((SECONDS + timeout))
+    for other in "${running[@]}"; do
+        until [ "$(seen_size "$other")" = "${#running[@]}" ]; do
+            if [ "$SECONDS" -ge "$deadline" ]; then
+                echo "cluster-start.sh: node $other still counts node $node" >&2
+                return 1
+            fi
+            sleep 0.2
+        done
+    done
+}
+
 restart_node() {
     local node=$1
     if [ ! -f "$ports_file" ]; then
@@ -312,6 +339,7 @@ restart_node() {
         exit 1
     fi
     "$here/cluster-stop.sh" "$state" --node "$node"
+    wait_dropped "$node" || exit 1
     configure_node "$node"
     empty_datadir "$(node_datadir "$node")"
     start_node "$node"
