@@ -338,12 +338,21 @@ restart_node() {
         echo "cluster-start.sh: no cluster in $state to join" >&2
         exit 1
     fi
-    "$here/cluster-stop.sh" "$state" --node "$node"
-    wait_dropped "$node" || exit 1
-    configure_node "$node"
-    empty_datadir "$(node_datadir "$node")"
-    start_node "$node"
-    wait_synced 3 "$node" || exit 1
+    # On a loaded machine a joining node may miss the others' answers within
+    # its time-outs, find itself alone and leave: it is started afresh.
+    local attempt status
+    for attempt in 1 2 3; do
+        "$here/cluster-stop.sh" "$state" --node "$node"
+        wait_dropped "$node" || exit 1
+        configure_node "$node"
+        empty_datadir "$(node_datadir "$node")"
+        start_node "$node"
+        status=0
+        wait_synced 3 "$node" || status=$?
+        [ "$status" -eq 2 ] || break
+        echo "cluster-start.sh: node $node left while joining (attempt $attempt)" >&2
+    done
+    [ "$status" -eq 0 ] || exit 1
     [ "$node" -ne 1 ] || cp "$state/node1.info" "$state/server.info"
     echo "Galera node $node on 127.0.0.1:$(node_port "$node" 1) (pid $(cat "$state/node$node/server.pid")) joined again"
 }
